@@ -1,0 +1,54 @@
+// Everything that is fired: one shot in flight (movement, homing, hits,
+// expiry), the volleys that put shots into a world, and the hit and death
+// events that shots raise.
+#pragma once
+
+#include "basics.h"
+
+#include <cstdint>
+#include <vector>
+
+class WorldState;
+class Universe;
+
+// One shot of a projectile type from WEAPONDATA. Its heading runs clockwise
+// from +y, so it moves along (sin theta, cos theta). Shots live in their
+// world's projectile list until update says to drop them.
+class Projectile {
+public:
+    /// A shot of type shotType leaving position at angle, carrying the shooter's velocity.
+    Projectile(point position, float angle, WorldState& world, int shotType, float baseXSpd, float baseYSpd,
+               short faction, std::vector<short> personalRelations);
+
+    /// Points theta along the current velocity.
+    void calcTheta();
+    /// Adds a velocity change (gravity of bodies and wells).
+    void addVelocity(point v);
+    /// Whether the shot's type is marked as feeling gravity.
+    bool affectedByGrav() const;
+    /// One frame of flight, expiry, hits, homing and drawing; false means remove the shot now.
+    bool update(int dt, WorldState& world, Universe& universe, int now);
+    /// Tests the path flown this frame against the ships and the player and applies a hit; true on a hit.
+    bool handleCollision(point previousPosition, WorldState& world, Universe& universe, int now);
+    /// Draws the shot's sprite at its position and heading.
+    void draw() const;
+
+    point position;
+    int32_t shotType;
+    float theta;
+    int32_t lifetimeRemaining;
+    float xSpd;
+    float ySpd;
+    uint32_t targetedShipID;
+    std::vector<int16_t> personalRelations;
+    int16_t faction;
+};
+
+/// Fires one volley of a type at an angle (clockwise from +y) from the shooter, at the front of the world's list.
+void projectileSpawn(int type, point shooterVelocity, point shooterPosition, float angle, WorldState& world,
+                     short faction);
+/// Fires one volley of a type from the shooter towards a target point.
+void projectileSpawn(int type, point shooterVelocity, point shooterPosition, point target, WorldState& world,
+                     short faction);
+/// Raises a shot's event at a place (0 nothing, 1 a shockwave); always false.
+bool projectileEvent(WorldState& world, point where, int eventNum, int now);
