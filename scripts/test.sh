@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test headless: the unit and
+# end-to-end tests, then the unit tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer. Exits non-zero when any test fails or cannot run.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+"$root/scripts/setup.sh"
+
+jobs="$(nproc)"
+
+# The tests need an X display for their OpenGL context; start one when there is none.
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$0" "$@"
+fi
+
+status=0
+
+"$root/scripts/build.sh" "$root/build"
+(cd "$root/build" && ctest --output-on-failure -j "$jobs") || status=1
+
+"$root/scripts/build.sh" "$root/build-sanitize" -DQUONZEL_SANITIZE=ON -DQUONZEL_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+(cd "$root/build-sanitize" && \
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
+  LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0" \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --output-on-failure -j "$jobs" -L unit) || status=1
+
+exit $status

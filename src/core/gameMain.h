@@ -1,0 +1,78 @@
+// The game's start-up, its frame, the input and camera, the world passes and
+// the head-up display. The frame is a function: the real loop, the tests and
+// the benchmarks call it with their own clock.
+#pragma once
+
+#include <AL/al.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "basics.h"
+
+class Font;
+class Universe;
+class WorldState;
+class Player;
+struct lua_State;
+
+// Everything the main function owns for the whole run.
+struct GameState {
+    Universe* universe = nullptr;
+    lua_State* script = nullptr;
+    Font* font = nullptr;
+    std::vector<Font*> fonts;
+
+    uint32_t now = 0;
+    int32_t dt = 0;
+
+    float viewHeight = 4000.0f;
+    float depthScale = 1.0f;
+    float aspect = 1.25f;
+    point cursor = {50.0f, 50.0f};
+    point aim = {0.0f, 0.0f};
+    float mouseSensitivity = 0.15f;
+
+    float fpsTime = 0.0f;
+    float fpsFrames = 0.0f;
+    std::vector<int32_t> frameHistory;
+    int32_t historyIndex = 0;
+    std::string statsLines[5];
+
+    float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+    float green[4] = {0.0f, 0.7f, 0.0f, 1.0f};
+
+    ALuint engineSource = 0;
+    bool soundStarted = false;
+};
+
+// Mouse motion and buttons for one frame, in the windowing library's terms:
+// motion counts with y growing downward, bit 0 left, 1 middle, 2 right.
+struct PointerInput {
+    int dx = 0;
+    int dy = 0;
+    uint8_t buttons = 0;
+};
+
+/// Runs the whole game; the process's exit status.
+int gameMain(int argc, char** argv);
+
+/// Opens the centred window with its OpenGL context; false when it cannot.
+bool openWindow();
+
+/// Loads textures, the universe, the script, the font and the worlds, and
+/// places the player and the first ship; false when the galaxy cannot be built.
+bool startGame(GameState& game, int argc, char** argv);
+
+/// One frame at the tick counter value ticks, with the pointer read from the
+/// windowing library. False when the player asked to quit.
+bool gameFrame(GameState& game, uint32_t ticks);
+/// The same with the pointer given by the caller.
+bool gameFrame(GameState& game, uint32_t ticks, const PointerInput& pointer);
+
+/// Shuts the audio toolkit down and closes the script state.
+void shutdownGame(GameState& game);
+
+/// Maps a cursor in percent of the window onto a rectangle of game coordinates.
+point mouseToGame(point c, float left, float right, float bottom, float top);

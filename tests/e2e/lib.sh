@@ -1,0 +1,123 @@
+# Shared steps of the end-to-end tests: a private X display, a fresh working
+# directory with the shipped run-time files, the real game started in it and
+# driven with xdotool as a person would.
+# Usage: source lib.sh GAME_BINARY RUN_DIR OUTPUT_DIR SCENARIO_NAME
+set -euo pipefail
+
+GAME="$1"
+RUNDIR="$2"
+OUTROOT="$3"
+SCENARIO="$4"
+
+OUT="$OUTROOT/$SCENARIO"
+rm -rf "$OUT"
+mkdir -p "$OUT"
+WORK="$(mktemp -d "/tmp/quonzel-e2e-$SCENARIO-XXXXXX")"
+cp -r "$RUNDIR"/. "$WORK"/
+GAME_PID=""
+XVFB_PID=""
+
+cleanup() {
+  if [ -n "$GAME_PID" ] && kill -0 "$GAME_PID" 2>/dev/null; then kill -9 "$GAME_PID" 2>/dev/null || true; fi
+  if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null || true; fi
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL [$SCENARIO]: $*"
+  if [ -f "$OUT/stdout.txt" ]; then echo "--- game output (last 40 lines)"; tail -n 40 "$OUT/stdout.txt"; fi
+  exit 1
+}
+
+# A display of our own, so scenarios never share a pointer grab.
+start_display() {
+  local fdfile="$OUT/display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -noreset -nolisten tcp 3>"$fdfile" 2>"$OUT/xvfb.log" &
+  XVFB_PID=$!
+  for _ in $(seq 100); do
+    [ -s "$fdfile" ] && break
+    sleep 0.05
+  done
+  [ -s "$fdfile" ] || fail "Xvfb did not start"
+  export DISPLAY=":$(head -n1 "$fdfile")"
+}
+
+# Records the game's sound into a wave file through OpenAL Soft's wave backend.
+record_sound_to() {
+  cat > "$WORK/alsoft.conf" <<CONF
+[general]
+drivers = wave
+sample-type = int16
+channels = mono
+frequency = 22050
+[wave]
+file = $1
+CONF
+  export ALSOFT_CONF="$WORK/alsoft.conf"
+}
+
+start_game() {
+  (cd "$WORK" && exec "$GAME" >"$OUT/stdout.txt" 2>"$OUT/stderr.txt") &
+  GAME_PID=$!
+  local window=""
+  for _ in $(seq 300); do
+    window="$(xdotool search --name '^Quonzel$' 2>/dev/null | head -n1 || true)"
+    [ -n "$window" ] && break
+    kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended before its window opened"
+    sleep 0.1
+  done
+  [ -n "$window" ] || fail "no window captioned Quonzel"
+  GAME_WINDOW="$window"
+  xdotool windowfocus "$GAME_WINDOW" 2>/dev/null || true
+  wait_for_line "Done with that, now starting main loop" 60
+  sleep 0.5
+}
+
+# Waits until the game has printed a line containing the text.
+wait_for_line() {
+  local text="$1" seconds="${2:-20}"
+  for _ in $(seq $((seconds * 10))); do
+    grep -qF -- "$text" "$OUT/stdout.txt" 2>/dev/null && return 0
+    kill -0 "$GAME_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  grep -qF -- "$text" "$OUT/stdout.txt" 2>/dev/null || fail "never printed: $text"
+}
+
+hold_key() {
+  xdotool keydown "$1"
+  sleep "$2"
+  xdotool keyup "$1"
+}
+
+tap_key() {
+  hold_key "$1" 0.15
+}
+
+screenshot() {
+  import -display "$DISPLAY" -window root "$OUT/$1.png"
+}
+
+# Waits for the game to end and checks its exit status.
+expect_exit() {
+  local expected="$1" status=0
+  for _ in $(seq 200); do
+    kill -0 "$GAME_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$GAME_PID" 2>/dev/null; then fail "the game did not end"; fi
+  wait "$GAME_PID" || status=$?
+  GAME_PID=""
+  [ "$status" -eq "$expected" ] || fail "exit status $status, expected $expected"
+}
+
+# Checks that the given lines appear in stdout in this order (not necessarily adjacent).
+expect_lines_in_order() {
+  local from=1 line number
+  for line in "$@"; do
+    number="$(tail -n +"$from" "$OUT/stdout.txt" | grep -nxF -- "$line" | head -n1 | cut -d: -f1 || true)"
+    [ -n "$number" ] || fail "missing or out of order: '$line'"
+    from=$((from + number))
+  done
+}

@@ -1,0 +1,133 @@
+// Test support: a GoogleTest environment that opens one SDL OpenGL window of
+// the game's size, so code that draws can run in tests, and small helpers.
+#include "testSupport.h"
+
+#include <GL/glew.h>
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <unistd.h>
+
+#include <boost/filesystem.hpp>
+
+namespace {
+
+class GLEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        // A context that cannot be made fails the tests; it never skips them.
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) {
+            std::fprintf(stderr, "test context: SDL_Init failed: %s\n", SDL_GetError());
+            std::exit(2);
+        }
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        if (!SDL_SetVideoMode(1280, 1024, 32, SDL_OPENGL)) {
+            std::fprintf(stderr, "test context: no OpenGL window: %s\n", SDL_GetError());
+            std::exit(2);
+        }
+        GLenum err = glewInit();
+        if (err != GLEW_OK) {
+            std::fprintf(stderr, "test context: glewInit failed: %s\n", glewGetErrorString(err));
+            std::exit(2);
+        }
+        glViewport(0, 0, 1280, 1024);
+    }
+
+    void TearDown() override { SDL_Quit(); }
+};
+
+std::string captureStream(FILE* stream, int fd, const std::function<void()>& f)
+{
+    std::fflush(stream);
+    std::cout.flush();
+    char name[] = "/tmp/quonzel-capture-XXXXXX";
+    int tmp = mkstemp(name);
+    int saved = dup(fd);
+    dup2(tmp, fd);
+    f();
+    std::fflush(stream);
+    std::cout.flush();
+    std::cerr.flush();
+    dup2(saved, fd);
+    close(saved);
+    std::string text = testsupport::readFile(name);
+    close(tmp);
+    unlink(name);
+    return text;
+}
+
+} // namespace
+
+namespace testsupport {
+
+std::string runDir() { return QUONZEL_RUNDIR; }
+
+std::string captureStdout(const std::function<void()>& f) { return captureStream(stdout, 1, f); }
+
+std::string captureStderr(const std::function<void()>& f) { return captureStream(stderr, 2, f); }
+
+std::vector<std::string> lines(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line))
+        out.push_back(line);
+    return out;
+}
+
+std::string makeTempDir(const std::string& prefix)
+{
+    std::string pattern = (boost::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (!mkdtemp(buffer.data()))
+        return "";
+    return buffer.data();
+}
+
+void writeFile(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+ScopedWorkDir::ScopedWorkDir(const std::string& dir)
+    : previous(boost::filesystem::current_path().string())
+{
+    boost::filesystem::current_path(dir);
+}
+
+ScopedWorkDir::~ScopedWorkDir() { boost::filesystem::current_path(previous); }
+
+Rgb readPixel(int x, int y)
+{
+    unsigned char rgb[3] = {0, 0, 0};
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(x, y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+    return {rgb[0], rgb[1], rgb[2]};
+}
+
+} // namespace testsupport
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new GLEnvironment);
+    return RUN_ALL_TESTS();
+}

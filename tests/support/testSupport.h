@@ -1,0 +1,48 @@
+// Test support shared by every test program: one real OpenGL context per
+// process, the run-time directory, and capture of printed lines.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+/// The prepared run-time directory (data files, pictures, shaders, font).
+std::string runDir();
+
+/// Runs f with standard output captured; returns what it printed.
+std::string captureStdout(const std::function<void()>& f);
+
+/// Runs f with standard error captured; returns what it printed.
+std::string captureStderr(const std::function<void()>& f);
+
+/// Splits text into lines (without the line ends).
+std::vector<std::string> lines(const std::string& text);
+
+/// Makes a fresh empty directory under the system's temporary directory.
+std::string makeTempDir(const std::string& prefix);
+
+/// Writes text to a file, replacing it.
+void writeFile(const std::string& path, const std::string& text);
+
+/// Reads a whole file; empty when it cannot be read.
+std::string readFile(const std::string& path);
+
+/// Changes the working directory for the lifetime of the object.
+class ScopedWorkDir {
+public:
+    explicit ScopedWorkDir(const std::string& dir);
+    ~ScopedWorkDir();
+    ScopedWorkDir(const ScopedWorkDir&) = delete;
+    ScopedWorkDir& operator=(const ScopedWorkDir&) = delete;
+
+private:
+    std::string previous;
+};
+
+/// Reads one pixel of the back buffer as RGB bytes, counted from the bottom-left.
+struct Rgb { int r, g, b; };
+Rgb readPixel(int x, int y);
+
+} // namespace testsupport

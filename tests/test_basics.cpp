@@ -1,0 +1,136 @@
+// The numeric toolbox, game time, the random draw and the texture slot lists.
+#include "basics.h"
+
+#include "testSupport.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+TEST(Basics, IntersectCircleLine)
+{
+    struct Case {
+        point a, b, c;
+        float r;
+        bool hit;
+    } cases[] = {
+        {{0, 0}, {10, 0}, {5, 3}, 4, true},     // passes through the circle
+        {{0, 0}, {10, 0}, {5, 4}, 4, false},    // nearest point exactly r away: no hit
+        {{0, 0}, {10, 0}, {13, 0}, 4, true},    // centre beyond b: measured to b (3)
+        {{0, 0}, {10, 0}, {15, 0}, 4, false},   // centre beyond b, 5 from b
+        {{0, 0}, {10, 0}, {-3, 0}, 4, true},    // centre behind a: measured to a
+        {{0, 0}, {10, 0}, {-5, 0}, 4, false},
+        {{2, 2}, {2, 2}, {2, 2}, 4, false},     // zero-length segment never hits
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(intersectCircleLine(c.a, c.b, c.c, c.r), c.hit)
+            << "centre " << c.c.x << "," << c.c.y << " r " << c.r;
+}
+
+TEST(Basics, ToStringUsesSixSignificantDigits)
+{
+    struct Case {
+        float value;
+        const char* text;
+    } cases[] = {
+        {12.5f, "12.5"}, {60.0f, "60"}, {0.15f, "0.15"}, {1000000.0f, "1e+06"}, {-3.0f, "-3"},
+        {0.0001f, "0.0001"}, {123456.7f, "123457"}, {0.1f, "0.1"}, {1234567.0f, "1.23457e+06"},
+        {999999.0f, "999999"}, {0.0f, "0"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(toString(c.value), c.text);
+}
+
+TEST(Basics, PixelToGameTruncatesTowardZero)
+{
+    EXPECT_EQ(pixelToGame(-2.7f), -2);
+    EXPECT_EQ(pixelToGame(2.7f), 2);
+    EXPECT_EQ(gameToPixel(-5), -5.0f);
+}
+
+TEST(Basics, NormalizeOfZeroVectorIsZero)
+{
+    point n = normalize({0.0f, 0.0f});
+    EXPECT_EQ(n.x, 0.0f);
+    EXPECT_EQ(n.y, 0.0f);
+    point unit = normalize({3.0f, -4.0f});
+    EXPECT_FLOAT_EQ(unit.x, 0.6f);
+    EXPECT_FLOAT_EQ(unit.y, -0.8f);
+    EXPECT_FLOAT_EQ(pointDistance({1, 1}, {4, 5}), 5.0f);
+    EXPECT_FLOAT_EQ(sqPointDistance({1, 1}, {4, 5}), 25.0f);
+}
+
+TEST(Basics, RandomCoordinatesStayInRange)
+{
+    seedRandom(12345);
+    bool sawLowEnd = false;
+    for (int i = 0; i < 200000; ++i) {
+        int draw = gameRand();
+        ASSERT_GE(draw, 0);
+        ASSERT_LE(draw, 32767);
+        float close = closeRandLoc(2000);
+        ASSERT_GE(close, -2000.0f);
+        ASSERT_LE(close, 1998.0f);
+        ASSERT_EQ(static_cast<int>(close) % 2, 0);
+        sawLowEnd = sawLowEnd || close == -2000.0f;
+        float far = randLoc();
+        ASSERT_GE(far, -100000.0f);
+        ASSERT_LE(far, 99999.0f);
+    }
+    EXPECT_TRUE(sawLowEnd);
+}
+
+TEST(Basics, GameTimeFollowsTheTickCounterAndWraps)
+{
+    setTime(0);
+    uint32_t start = SDL_GetTicks();
+    uint32_t time = getTime();
+    EXPECT_LE(time, SDL_GetTicks() - start + 1);
+    // A time far above the tick counter makes the offset wrap; the sum still holds.
+    setTime(4000000000u);
+    uint32_t later = getTime();
+    EXPECT_GE(later, 4000000000u);
+    EXPECT_LT(later - 4000000000u, 1000u);
+    setTime(0);
+}
+
+TEST(Textures, MissingFileKeepsItsSlot)
+{
+    std::string dir = testsupport::makeTempDir("quonzel-textures");
+    {
+        testsupport::ScopedWorkDir work(dir);
+        textures.clear();
+        projTextures.clear();
+        std::string out = testsupport::captureStdout([] { loadTextures(); });
+        EXPECT_EQ(textures.size(), 24u);
+        EXPECT_EQ(projTextures.size(), 3u);
+        for (uint32_t texture : textures)
+            EXPECT_EQ(texture, 0u);
+        std::vector<std::string> printed = testsupport::lines(out);
+        ASSERT_EQ(printed.size(), 27u);
+        EXPECT_EQ(printed[1].rfind("SOIL error loading mouse.png: ", 0), 0u) << printed[1];
+        EXPECT_EQ(printed[2].rfind("SOIL error loading enemy.png: ", 0), 0u);
+    }
+    {
+        // With the shipped pictures every slot is filled, in slot order.
+        testsupport::ScopedWorkDir work(testsupport::runDir());
+        textures.clear();
+        projTextures.clear();
+        uiTextures.clear();
+        std::string out = testsupport::captureStdout([] {
+            loadTextures();
+            loadUITextures();
+        });
+        EXPECT_EQ(out, "");
+        ASSERT_EQ(textures.size(), 24u);
+        ASSERT_EQ(uiTextures.size(), 5u);
+        for (uint32_t texture : textures)
+            EXPECT_NE(texture, 0u);
+        EXPECT_NE(textures[TEXPLAYER], textures[TEXMOUSE]);
+        // The projectile pictures are separate texture objects from the main slots.
+        EXPECT_NE(projTextures[PROJTEXBULLETDOT], textures[TEXBULLETDOT]);
+    }
+    EXPECT_EQ(textureAt(textures, -1), 0u);
+    EXPECT_EQ(textureAt(textures, 24), 0u);
+}
