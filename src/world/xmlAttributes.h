@@ -1,0 +1,67 @@
+// Reading and writing XML attributes: the one place that decides how a missing
+// value behaves, how text becomes a number and how a number becomes text.
+#pragma once
+
+#include <rapidxml/rapidxml.hpp>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Readers take the element (a null element reads as having no attributes) and
+// the exact, case-sensitive attribute name; only the first attribute of that
+// name counts. Numbers parse like atof / atol: leading blanks skipped, the
+// longest numeric prefix used, no prefix gives 0.
+
+/// True when the element has an attribute of that name.
+bool checkVal(rapidxml::xml_node<>* node, const std::string& name);
+/// The attribute's text, "" when absent.
+std::string getVal(rapidxml::xml_node<>* node, const std::string& name);
+/// The attribute's text, or the given default when absent.
+std::string getVal(rapidxml::xml_node<>* node, const std::string& name, const std::string& fallback);
+/// The attribute's text; when absent, says so on standard output and gives "".
+std::string getValND(rapidxml::xml_node<>* node, const std::string& name);
+/// The attribute read as a float, 0 when absent.
+float getValF(rapidxml::xml_node<>* node, const std::string& name);
+/// The attribute read as a float, or the given default when absent.
+float getValF(rapidxml::xml_node<>* node, const std::string& name, float fallback);
+/// The attribute read as a float; when absent, says so and gives 0.
+float getValFND(rapidxml::xml_node<>* node, const std::string& name);
+/// The attribute read as a 32-bit integer (atol); when absent, says so and gives 0.
+int32_t getValLIND(rapidxml::xml_node<>* node, const std::string& name);
+
+/// A read float stored in an integer field: truncated toward zero; NaN gives 0
+/// and values beyond the 32-bit range stop at its ends, so bad data stays defined.
+int32_t truncToInt(float value);
+
+// Writers copy names and values into the document's own storage, so callers
+// may pass temporaries. Numbers are written with toString (six significant
+// digits, general notation).
+
+/// Appends name = toString(value); never removes an existing attribute.
+void addAttribValue(rapidxml::xml_document<>& doc, rapidxml::xml_node<>* node, const char* name, float value);
+/// Appends name = value; never removes an existing attribute.
+void addAttribValue(rapidxml::xml_document<>& doc, rapidxml::xml_node<>* node, const char* name, const std::string& value);
+/// Appends name = toString(value), for names built at run time ("index" + n).
+void addAttribValue(rapidxml::xml_document<>& doc, rapidxml::xml_node<>* node, const std::string& name, float value);
+/// Appends name = value, for names built at run time.
+void addAttribValue(rapidxml::xml_document<>& doc, rapidxml::xml_node<>* node, const std::string& name, const std::string& value);
+
+/// Replaces the attribute's value: the old one is unlinked and the new one goes at the end.
+void changeAttribValue(rapidxml::xml_document<>& doc, rapidxml::xml_node<>* node, const std::string& name, const char* value);
+/// Replaces the attribute's value with a text.
+void changeAttribValue(rapidxml::xml_document<>& doc, rapidxml::xml_node<>* node, const std::string& name, const std::string& value);
+/// Replaces the attribute's value with toString(value).
+void changeAttribValue(rapidxml::xml_document<>& doc, rapidxml::xml_node<>* node, const std::string& name, float value);
+
+/// Reads a whole file into buffer (zero-terminated) and parses it in place into
+/// doc with the default flags. Throws std::runtime_error with "cannot open file "
+/// + name when it cannot be read, or with the parser's message followed by
+/// " in " + name when it is not well-formed XML.
+void loadXMLFile(const std::string& fileName, std::vector<char>& buffer, rapidxml::xml_document<>& doc);
+/// Reads a whole file into a zero-terminated buffer; throws std::runtime_error
+/// "cannot open file " + name when it cannot be read.
+std::vector<char> readXMLText(const std::string& fileName);
+/// Parses a zero-terminated buffer in place; throws std::runtime_error with the
+/// parser's message followed by " in " + name when it is not well-formed.
+void parseXMLText(std::vector<char>& buffer, rapidxml::xml_document<>& doc, const std::string& fileName);
