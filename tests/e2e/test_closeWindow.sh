@@ -6,7 +6,7 @@ start_display
 export ALSOFT_DRIVERS=null
 start_game
 # Send WM_DELETE_WINDOW as a window manager would.
-xdotool windowclose "$GAME_WINDOW" 2>/dev/null || xdotool windowkill "$GAME_WINDOW"
+"$SEND_WINDOW_CLOSE" "$GAME_WINDOW" || fail "could not send the close request"
 expect_exit 0
 grep -qxF "Done with that, now starting main loop" "$OUT/stdout.txt" || fail "start-up did not finish"
 echo "closeWindow: passed"
