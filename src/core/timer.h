@@ -1,0 +1,17 @@
+// Running a world's timed events, and the standard explosion that stars,
+// planets, ships and hits start.
+#pragma once
+
+#include "basics.h"
+
+class TimerBase;
+class WorldState;
+
+/// Hands a heap event to the world's list, kept in order of start time (start 0 first).
+void addTimer(TimerBase* timer, WorldState& world);
+/// One pass over the world's events: runs the due ones and destroys those past their end.
+void runTimer(int now, WorldState& world);
+/// Appends a one-second explosion born at time at position to the world's events.
+void standardExplosion(point position, WorldState& world, int time);
+/// The same, born at the current tick count.
+void standardExplosion(point position, WorldState& world);

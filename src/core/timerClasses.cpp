@@ -1,0 +1,94 @@
+// The explosion and shockwave events: their pictures and the shockwave's damage.
+#include "timerClasses.h"
+
+#include "ship.h"
+#include "worldState.h"
+
+#include <GL/glew.h>
+
+namespace {
+
+// One textured square of half-width s centred on the current origin.
+void drawSquare(float s)
+{
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex2f(-s, -s);
+    glTexCoord2f(0.0f, 1.0f);
+    glVertex2f(-s, s);
+    glTexCoord2f(1.0f, 1.0f);
+    glVertex2f(s, s);
+    glTexCoord2f(1.0f, 0.0f);
+    glVertex2f(s, -s);
+    glEnd();
+}
+
+} // namespace
+
+TimerBase::TimerBase(int32_t startTime_, int32_t endTime_) : startTime(startTime_), endTime(endTime_) {}
+
+TimerBase::~TimerBase() = default;
+
+int32_t TimerBase::getStartTime() const { return startTime; }
+
+int32_t TimerBase::getEndTime() const { return endTime; }
+
+TExplosion::TExplosion(int32_t startTime_, int32_t endTime_, int32_t birthTime_, int32_t duration_, point position_,
+                       float size_)
+    : TimerBase(startTime_, endTime_), birthTime(birthTime_), duration(duration_), position(position_), size(size_)
+{
+}
+
+void TExplosion::execute(int now, WorldState&)
+{
+    // Full size at birth, shrinking linearly to nothing at the end.
+    float s = duration > 0 ? static_cast<float>(birthTime + duration - now) / static_cast<float>(duration) * size
+                           : 0.0f;
+    glBindTexture(GL_TEXTURE_2D, textureAt(textures, TEXEXPLOSION));
+    glPushMatrix();
+    glTranslatef(position.x, position.y, 0.0f);
+    // One turn a second one way, half a turn a second the other way.
+    glPushMatrix();
+    glRotatef(static_cast<float>(((now - birthTime) * 360) / 1000), 0.0f, 0.0f, 1.0f);
+    drawSquare(s);
+    glPopMatrix();
+    glRotatef(static_cast<float>(((birthTime - now) * 360) / 2000), 0.0f, 0.0f, 1.0f);
+    drawSquare(s);
+    glPopMatrix();
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+TShockwave::TShockwave(int32_t startTime_, int32_t endTime_, int32_t radius_, int32_t birthTime_, int32_t duration_,
+                       point position_)
+    : TimerBase(startTime_, endTime_), radius(radius_), birthTime(birthTime_), duration(duration_),
+      position(position_), angle(gameRand() % 360), lastDamageTime(birthTime_)
+{
+}
+
+void TShockwave::execute(int now, WorldState& world)
+{
+    // Grows by 0.156 units a millisecond for the nominal 200 and 2000 ms.
+    float r = duration > 0 ? static_cast<float>((now - birthTime) * radius) / static_cast<float>(duration) * 1.56f
+                           : 0.0f;
+
+    glColor4f(1.0f, 0.0f, 0.0f, 0.3f);
+    glBindTexture(GL_TEXTURE_2D, textureAt(textures, TEXBLAST));
+    glPushMatrix();
+    glTranslatef(position.x, position.y, 0.0f);
+    glRotatef(static_cast<float>(angle), 0.0f, 0.0f, 1.0f);
+    drawSquare(r);
+    glPopMatrix();
+    glBindTexture(GL_TEXTURE_2D, 0);
+
+    int32_t elapsed = now - lastDamageTime;
+    lastDamageTime = now;
+
+    // The ring deals the damage of the shockwave projectile type; a table
+    // without that type gives a harmless ring.
+    float damage = WEAPONDATA.size() > 2 ? WEAPONDATA[2].damage : 0.0f;
+    float reach = static_cast<float>(pixelToGame(r));
+    for (Ship& ship : world.ships) {
+        if (reach > pointDistance(position, ship.position))
+            ship.takeDamage(damage * static_cast<float>(elapsed));
+    }
+}

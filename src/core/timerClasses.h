@@ -1,0 +1,64 @@
+// Timed events: short-lived effects that a world runs and draws every frame
+// for a while (explosions, shockwaves).
+#pragma once
+
+#include "basics.h"
+
+#include <cstdint>
+
+class WorldState;
+
+// An event that does nothing before startTime and is removed in the first
+// pass after endTime (0: never). A world's list owns its events.
+class TimerBase {
+public:
+    /// An event active from startTime (ms of the frame clock) until endTime.
+    TimerBase(int32_t startTime, int32_t endTime);
+    /// Draws and applies the event for one frame.
+    virtual void execute(int now, WorldState& world) = 0;
+    /// Events are destroyed through the base pointer the world's list holds.
+    virtual ~TimerBase();
+
+    /// The frame-clock time from which the event runs.
+    int32_t getStartTime() const;
+    /// The frame-clock time after which the event is removed; 0 means never.
+    int32_t getEndTime() const;
+
+protected:
+    int32_t startTime;
+    int32_t endTime;
+};
+
+// A shrinking, spinning burst, purely visual.
+class TExplosion : public TimerBase {
+public:
+    /// A burst born at birthTime, lasting duration ms, centred on position, of half-width size at birth.
+    TExplosion(int32_t startTime, int32_t endTime, int32_t birthTime, int32_t duration, point position, float size);
+    /// Draws two counter-turning copies of the explosion picture, shrunk by the age.
+    void execute(int now, WorldState& world) override;
+
+private:
+    int32_t birthTime;
+    int32_t duration;
+    point position;
+    float size;
+};
+
+// A growing ring that damages every computer ship inside it, in proportion to
+// the time since its previous pass.
+class TShockwave : public TimerBase {
+public:
+    /// A ring born at birthTime, of nominal radius, lasting duration ms, at position, turned at random.
+    TShockwave(int32_t startTime, int32_t endTime, int32_t radius, int32_t birthTime, int32_t duration,
+               point position);
+    /// Draws the ring at its current size and damages the ships of world it reaches.
+    void execute(int now, WorldState& world) override;
+
+private:
+    int32_t radius;
+    int32_t birthTime;
+    int32_t duration;
+    point position;
+    int32_t angle;
+    int32_t lastDamageTime;
+};

@@ -1,0 +1,162 @@
+// Planets: orbit and spin, the gravity and swallowing that stars share, the
+// player's touch-down and landing, and the planet's picture.
+#include "planet.h"
+
+#include "player.h"
+#include "projectile.h"
+#include "ship.h"
+#include "timer.h"
+#include "worldState.h"
+
+#include <GL/glew.h>
+
+#include <cmath>
+#include <iostream>
+
+namespace {
+
+// 4/3 x 3.14 x r cubed, the bodies' own rounding of a sphere's volume.
+float sphereMass(float radius)
+{
+    return static_cast<float>(4.1866666666666665 * static_cast<double>(radius) * radius * radius);
+}
+
+} // namespace
+
+float gravityReach(float radius, float density) { return radius * 10.0f * density / GRAVITYMULTIPLIER; }
+
+point gravityPull(point body, point object, float d, float density, float mass, int dt)
+{
+    // An object at the very centre has no direction to fall in.
+    if (d <= 0.0f)
+        return point{0.0f, 0.0f};
+    float a = (mass / (d * d)) * static_cast<float>(dt) * density;
+    point direction = normalize(point{body.x - object.x, body.y - object.y});
+    return point{direction.x * a, direction.y * a};
+}
+
+void pullAndSwallow(WorldState& world, point centre, float radius, float density, float mass, int dt)
+{
+    const float reach = gravityReach(radius, density);
+    for (auto it = world.projectiles.begin(); it != world.projectiles.end();) {
+        float d = pointDistance(centre, it->position);
+        if (d <= radius) {
+            standardExplosion(it->position, world);
+            it = world.projectiles.erase(it);
+            continue;
+        }
+        if (d <= reach)
+            it->addVelocity(gravityPull(centre, it->position, d, density, mass, dt));
+        ++it;
+    }
+    for (auto it = world.ships.begin(); it != world.ships.end();) {
+        float d = pointDistance(centre, it->position);
+        if (d <= radius) {
+            standardExplosion(it->position, world);
+            it = world.ships.erase(it);
+            continue;
+        }
+        if (d <= reach) {
+            it->registerCollidable(d - radius, normalize(point{centre.x - it->position.x, centre.y - it->position.y}));
+            it->addGrav(gravityPull(centre, it->position, d, density, mass, dt));
+        }
+        ++it;
+    }
+}
+
+Planet::Planet(int id_, float radius_, float density_, float orbitRadius_, float orbitSpeed_, float initLoc,
+               float rotationalSpeed_, float initRot, int texture_, std::string name_)
+    : position{0.0f, 0.0f}, id(id_), landAngle(0.0f), radius(radius_), density(density_), orbitRadius(orbitRadius_),
+      orbitSpeed(orbitSpeed_ * 3.14f / 180.0f), orbitAngle(initLoc * 3.14f / 180.0f),
+      rotationalSpeed(rotationalSpeed_), rotation(initRot), texture(texture_), velocity{0.0f, 0.0f}, name(name_),
+      mass(sphereMass(radius_))
+{
+    std::cout << name << std::endl;
+}
+
+void Planet::update(WorldState& world, Player* player, int dt, point starPosition)
+{
+    if (dt == 0) {
+        draw();
+        return;
+    }
+
+    rotation += rotationalSpeed * static_cast<float>(dt);
+    point old = position;
+    orbitAngle += orbitSpeed * static_cast<float>(dt);
+    position = point{starPosition.x + std::cos(orbitAngle) * orbitRadius,
+                     starPosition.y + std::sin(orbitAngle) * orbitRadius};
+    velocity = point{(position.x - old.x) / static_cast<float>(dt), (position.y - old.y) / static_cast<float>(dt)};
+
+    pullAndSwallow(world, position, radius, density, mass, dt);
+
+    if (player) {
+        const float r = player->getRadius();
+        const float d = pointDistance(position, player->position);
+        if (player->isLanded()) {
+            // Only the planet the player sits on carries it.
+            if (d < r + radius + 10.0f) {
+                landAngle += rotationalSpeed * static_cast<float>(dt) * 0.0174444f;
+                point before = player->position;
+                player->position = point{position.x + std::cos(landAngle) * (r + radius),
+                                         position.y + std::sin(landAngle) * (r + radius)};
+                player->setAngle(landAngle);
+                player->setVelocity(point{player->position.x - before.x, player->position.y - before.y});
+            }
+        } else if (d <= r + radius) {
+            landAngle = std::atan2(player->position.y - position.y, player->position.x - position.x);
+            float s = pointDistance(player->getVelocity(), velocity);
+            if (s < 1.0f) {
+                player->setLanded(id);
+            } else {
+                standardExplosion(player->position, world);
+                player->setLanded(id);
+                player->takeDamage((s - 1.0f) * 100.0f);
+            }
+        } else if (d < gravityReach(radius, density)) {
+            player->addVelocity(gravityPull(position, player->position, d, density, mass, dt));
+        }
+    }
+
+    draw();
+}
+
+void Planet::skipTime(long t, point starPosition)
+{
+    rotation += rotationalSpeed * static_cast<float>(t);
+    orbitAngle += orbitSpeed * static_cast<float>(t);
+    position = point{starPosition.x + std::cos(orbitAngle) * orbitRadius,
+                     starPosition.y + std::sin(orbitAngle) * orbitRadius};
+    velocity = point{0.0f, 0.0f};
+}
+
+void Planet::draw() const
+{
+    glPushMatrix();
+    glTranslatef(position.x, position.y, 0.0f);
+    glRotatef(rotation, 0.0f, 0.0f, 1.0f);
+    glBindTexture(GL_TEXTURE_2D, textureAt(textures, texture));
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex2f(-radius, -radius);
+    glTexCoord2f(0.0f, 1.0f);
+    glVertex2f(-radius, radius);
+    glTexCoord2f(1.0f, 1.0f);
+    glVertex2f(radius, radius);
+    glTexCoord2f(1.0f, 0.0f);
+    glVertex2f(radius, -radius);
+    glEnd();
+    reportError();
+    glPopMatrix();
+}
+
+float Planet::getRadius() const { return radius; }
+
+point Planet::getPosition() const { return position; }
+
+point Planet::getVelocity() const { return velocity; }
+
+int Planet::getID() const { return id; }
+
+const std::string& Planet::getName() const { return name; }

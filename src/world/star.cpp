@@ -1,0 +1,73 @@
+// Stars: running their planets, their own gravity and swallowing, the
+// explosions around a player inside them, and the star's picture.
+#include "star.h"
+
+#include "player.h"
+#include "timer.h"
+#include "worldState.h"
+
+#include <GL/glew.h>
+
+Star::Star(point position_, float radius_, float density_, int texture_, std::string name_)
+    : position(position_), radius(radius_), density(density_), texture(texture_), name(name_),
+      mass(static_cast<float>(4.1866666666666665 * static_cast<double>(radius_) * radius_ * radius_))
+{
+}
+
+void Star::addPlanet(Planet planet) { planets.push_back(planet); }
+
+void Star::update(WorldState& world, Player* player, int dt)
+{
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    for (Planet& planet : planets)
+        planet.update(world, player, dt, position);
+
+    pullAndSwallow(world, position, radius, density, mass, dt);
+
+    if (player) {
+        // The star never hurts the player: it only sets off explosions around it.
+        float d = pointDistance(position, player->position);
+        if (d <= radius)
+            standardExplosion(player->position, world);
+        if (d < gravityReach(radius, density) && !player->isLanded())
+            player->addVelocity(gravityPull(position, player->position, d, density, mass, dt));
+    }
+
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    draw();
+}
+
+void Star::skipTime(long t)
+{
+    for (Planet& planet : planets)
+        planet.skipTime(t, position);
+}
+
+void Star::draw() const
+{
+    glPushMatrix();
+    glTranslatef(position.x, position.y, 0.0f);
+    glBindTexture(GL_TEXTURE_2D, textureAt(textures, texture));
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex2f(-radius, -radius);
+    glTexCoord2f(0.0f, 1.0f);
+    glVertex2f(-radius, radius);
+    glTexCoord2f(1.0f, 1.0f);
+    glVertex2f(radius, radius);
+    glTexCoord2f(1.0f, 0.0f);
+    glVertex2f(radius, -radius);
+    glEnd();
+    reportError();
+    glPopMatrix();
+}
+
+float Star::getRadius() const { return radius; }
+
+point Star::getPosition() const { return position; }
+
+const std::string& Star::getName() const { return name; }
+
+const std::vector<Planet>& Star::getPlanets() const { return planets; }
+
+std::vector<Planet>& Star::getPlanets() { return planets; }
