@@ -1,13 +1,159 @@
-// Shots in flight, volleys, shot events, and the player's trigger.
+// Shots in flight, the volleys that fire them, the events they raise when they
+// hit or run out, and the player's trigger with its laser beam.
 #include "projectile.h"
 
+#include "planet.h"
+#include "player.h"
+#include "ship.h"
+#include "star.h"
+#include "timer.h"
+#include "timerClasses.h"
+#include "worldState.h"
+
+#include <GL/glew.h>
+
+#include <climits>
 #include <cmath>
+#include <iostream>
 #include <utility>
+
+namespace {
+
+// The record of a projectile type, or null for a number that is no type (a
+// save or a data file can carry any number).
+const projectileData* typeOf(long long type) {
+    if (type < 0 || type >= static_cast<long long>(WEAPONDATA.size())) {
+        return nullptr;
+    }
+    return &WEAPONDATA[static_cast<size_t>(type)];
+}
+
+// The world the player is in, or null when the player's index points nowhere.
+WorldState* playerWorld(Universe& universe) {
+    if (universe.player == nullptr) {
+        return nullptr;
+    }
+    int index = universe.player->getWorld();
+    if (index < 0 || index >= static_cast<int>(universe.worlds.size())) {
+        return nullptr;
+    }
+    return &universe.worlds[static_cast<size_t>(index)];
+}
+
+// Steps of 1/50 radian that fit in a random spread; 0 when none does. The
+// draw is below 32768, so a larger modulus changes nothing.
+int spreadSteps(float spread) {
+    double m = static_cast<double>(spread) * 50.0;
+    if (!std::isfinite(m)) {
+        return 0;
+    }
+    if (m > 32768.0) {
+        m = 32768.0;
+    } else if (m < -32768.0) {
+        m = -32768.0;
+    }
+    return static_cast<int>(m);
+}
+
+// The green-to-red line from a homing shot's target to the shot.
+void drawGuideLine(point from, point to) {
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBegin(GL_LINES);
+    glColor3f(0.2f, 1.0f, 0.2f);
+    glVertex2f(from.x, from.y);
+    glColor3f(1.0f, 0.2f, 0.2f);
+    glVertex2f(to.x, to.y);
+    glEnd();
+}
+
+// The beam of the laser (type 1): from the player towards the aim point to the
+// world's edge, stopped by the nearest ship or body on the way. A ship that
+// stops it takes damage x dt.
+void fireLaser(Player& player, WorldState& world, point aim, int dt, const projectileData& type) {
+    point from = player.position;
+    float dx = aim.x - from.x;
+    float dy = aim.y - from.y;
+    float tx = 0.0f;
+    if (dx > 0) {
+        tx = (XBOUND - from.x) / dx;
+    } else if (dx < 0) {
+        tx = (-XBOUND - from.x) / dx;
+    }
+    float ty = 0.0f;
+    if (dy > 0) {
+        ty = (YBOUND - from.y) / dy;
+    } else if (dy < 0) {
+        ty = (-YBOUND - from.y) / dy;
+    }
+    float t = ((ty > tx && tx != 0) || ty == 0) ? tx : ty;
+    point end = {from.x + dx * t, from.y + dy * t};
+
+    Ship* hitShip = nullptr;
+    bool found = false;
+    float best = 0.0f;
+    for (Ship& ship : world.ships) {
+        if (intersectCircleLine(from, end, ship.position, collisionRadius)) {
+            float d = pointDistance(from, ship.position);
+            if (!found || d < best) {
+                hitShip = &ship;
+                best = d;
+                found = true;
+            }
+        }
+    }
+    auto blockBy = [&](point centre, float radius) {
+        if (intersectCircleLine(from, end, centre, radius)) {
+            float d = pointDistance(from, centre);
+            if (!found || d < best) {
+                hitShip = nullptr;
+                best = d;
+                found = true;
+            }
+        }
+    };
+    for (const Star& star : world.stars) {
+        blockBy(star.getPosition(), star.getRadius());
+        for (const Planet& planet : star.getPlanets()) {
+            blockBy(planet.getPosition(), planet.getRadius());
+        }
+    }
+    if (hitShip != nullptr) {
+        end = hitShip->position;
+        hitShip->takeDamage(type.damage * static_cast<float>(dt));
+    }
+
+    float length = pointDistance(from, end);
+    glPushMatrix();
+    glTranslatef(from.x, from.y, 0.0f);
+    glRotatef((std::atan2(dy, dx) - 1.57f) * 57.2958f, 0.0f, 0.0f, 1.0f);
+    glBindTexture(GL_TEXTURE_2D, textureAt(textures, TEXLASER));
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, 0.5f);
+    glVertex2f(-20.0f, 0.0f);
+    glTexCoord2f(0.0f, 0.5f);
+    glVertex2f(-20.0f, length);
+    glTexCoord2f(1.0f, 0.5f);
+    glVertex2f(20.0f, length);
+    glTexCoord2f(1.0f, 0.5f);
+    glVertex2f(20.0f, 0.0f);
+    glEnd();
+    glPopMatrix();
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+} // namespace
 
 Projectile::Projectile(point pos, float angle, WorldState&, int type, float baseXSpd, float baseYSpd,
                        short shooterFaction, std::vector<short> relations)
     : position(pos), shotType(type), theta(angle), lifetimeRemaining(0), xSpd(baseXSpd), ySpd(baseYSpd),
-      targetedShipID(0), personalRelations(relations.begin(), relations.end()), faction(shooterFaction) {}
+      targetedShipID(0), personalRelations(relations.begin(), relations.end()), faction(shooterFaction) {
+    if (const projectileData* data = typeOf(type)) {
+        lifetimeRemaining = data->lifetime;
+        xSpd += data->speed * std::sin(angle);
+        ySpd += data->speed * std::cos(angle);
+    }
+    calcTheta();
+}
 
 void Projectile::calcTheta() { theta = std::atan2(ySpd, -xSpd) - 1.57f; }
 
@@ -16,16 +162,256 @@ void Projectile::addVelocity(point v) {
     ySpd += v.y;
 }
 
-bool Projectile::affectedByGrav() const { return true; }
+bool Projectile::affectedByGrav() const {
+    const projectileData* data = typeOf(shotType);
+    return data != nullptr && data->grav;
+}
 
-bool Projectile::update(int, WorldState&, Universe&, int) { return false; }
+bool Projectile::update(int dt, WorldState& world, Universe& universe, int now) {
+    const projectileData* data = typeOf(shotType);
+    if (data == nullptr) {
+        // A shot of no known type cannot fly, hit or be drawn.
+        return false;
+    }
+    point previous = position;
+    position.x += xSpd * static_cast<float>(dt);
+    position.y += ySpd * static_cast<float>(dt);
 
-bool Projectile::handleCollision(point, WorldState&, Universe&, int) { return false; }
+    if (lifetimeRemaining >= 0 && lifetimeRemaining < dt) {
+        if (data->onDeathEffect == 0) {
+            if (data->onDeathFragment != -1) {
+                projectileSpawn(data->onDeathFragment, {xSpd, ySpd}, position, theta, world, faction);
+            }
+        } else {
+            projectileEvent(world, position, data->onDeathEffect, now);
+        }
+        return false;
+    }
 
-void Projectile::draw() const {}
+    // Shots are harmless for their first 100 ms so that they clear their shooter.
+    long long flown = static_cast<long long>(data->lifetime) - lifetimeRemaining;
+    if (flown > 100 && handleCollision(previous, world, universe, now)) {
+        if (data->onHitFragment != -1) {
+            projectileSpawn(data->onHitFragment, {xSpd, ySpd}, position, theta, world, faction);
+        }
+        projectileEvent(world, position, data->onHitEffect, now);
+        return false;
+    }
 
-void projectileSpawn(int, point, point, float, WorldState&, short) {}
+    if (data->homingRange != 0) {
+        Ship* target = nullptr;
+        if (targetedShipID != 0) {
+            float keep = 2.0f * data->homingRange;
+            for (Ship& ship : world.ships) {
+                if (static_cast<uint32_t>(ship.getID()) == targetedShipID) {
+                    if (sqPointDistance(position, ship.position) < keep * keep) {
+                        target = &ship;
+                    }
+                    break;
+                }
+            }
+            if (target == nullptr) {
+                targetedShipID = 0;
+            }
+        } else {
+            float range = data->homingRange * data->homingRange;
+            float best = 0.0f;
+            for (Ship& ship : world.ships) {
+                float d = sqPointDistance(position, ship.position);
+                if (d < range && (target == nullptr || d < best)) {
+                    target = &ship;
+                    best = d;
+                }
+            }
+            if (target != nullptr) {
+                targetedShipID = static_cast<uint32_t>(target->getID());
+            }
+        }
+        if (target != nullptr) {
+            drawGuideLine(target->position, position);
+            float desired = std::atan2(target->position.y - position.y, -(target->position.x - position.x)) - 1.57f;
+            if (desired < 0) {
+                desired += 6.28f;
+            }
+            if (theta < 0) {
+                theta += 6.28f;
+            }
+            float turn = desired - theta;
+            if (std::fabs(turn) > 3.14f) {
+                turn += (theta > desired) ? 6.28f : -6.28f;
+            }
+            float limit = data->turnSpeed * static_cast<float>(dt);
+            if (turn > limit) {
+                turn = limit;
+            } else if (turn < -limit) {
+                turn = -limit;
+            }
+            theta += turn;
+            xSpd += std::sin(theta) * data->turnSpeed * static_cast<float>(dt);
+            ySpd += std::cos(theta) * data->turnSpeed * static_cast<float>(dt);
+        }
+        float drag = 1.0f - static_cast<float>(dt) * 0.003f;
+        xSpd *= drag;
+        ySpd *= drag;
+    }
 
-void projectileSpawn(int, point, point, point, WorldState&, short) {}
+    draw();
 
-bool projectileEvent(WorldState&, point, int, int) { return false; }
+    // A shot that never expires keeps counting down; stop at the bottom of the range.
+    long long left = static_cast<long long>(lifetimeRemaining) - dt;
+    lifetimeRemaining = left < INT_MIN ? INT_MIN : static_cast<int32_t>(left);
+    return true;
+}
+
+bool Projectile::handleCollision(point previousPosition, WorldState& world, Universe& universe, int now) {
+    const projectileData* data = typeOf(shotType);
+    if (data == nullptr) {
+        return false;
+    }
+    Ship* candidate = nullptr;
+    float candidateDistance = 0.0f;
+    for (Ship& ship : world.ships) {
+        if (intersectCircleLine(position, previousPosition, ship.position, data->size + ship.getSize() / 2)) {
+            float d = pointDistance(position, ship.position);
+            if (candidate == nullptr || d < candidateDistance) {
+                candidate = &ship;
+                candidateDistance = d;
+            }
+        }
+    }
+
+    Player* player = universe.player;
+    if (player != nullptr &&
+        intersectCircleLine(position, previousPosition, player->position, data->size + player->getRadius() / 2)) {
+        float d = pointDistance(position, player->position);
+        if (candidate == nullptr || candidateDistance > d) {
+            player->takeDamage(data->damage);
+            WorldState* where = playerWorld(universe);
+            standardExplosion(position, where != nullptr ? *where : world, now);
+            return true;
+        }
+    }
+
+    if (candidate != nullptr) {
+        if (data->damage != 0) {
+            candidate->takeDamage(data->damage, faction, universe);
+            standardExplosion(position, world, now);
+        }
+        return true;
+    }
+    return false;
+}
+
+void Projectile::draw() const {
+    const projectileData* data = typeOf(shotType);
+    if (data == nullptr) {
+        return;
+    }
+    float s = data->size;
+    glPushMatrix();
+    reportError();
+    glTranslatef(position.x, position.y, 0.0f);
+    glRotatef(theta * 57.2958f, 0.0f, 0.0f, -1.0f);
+    glBindTexture(GL_TEXTURE_2D, textureAt(projTextures, data->texture));
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex2f(-s, -s);
+    glTexCoord2f(0.0f, 1.0f);
+    glVertex2f(-s, s);
+    glTexCoord2f(1.0f, 1.0f);
+    glVertex2f(s, s);
+    glTexCoord2f(1.0f, 0.0f);
+    glVertex2f(s, -s);
+    glEnd();
+    glPopMatrix();
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void projectileSpawn(int type, point shooterVelocity, point shooterPosition, float angle, WorldState& world,
+                     short faction) {
+    const projectileData* data = typeOf(type);
+    if (data == nullptr) {
+        return;
+    }
+    int count = data->numProjectiles;
+    float spread = data->spread;
+    for (int i = 0; i < count; ++i) {
+        float shotAngle = angle;
+        if (spread == 0) {
+            shotAngle = angle;
+        } else if (data->uniformSpread && count > 1) {
+            shotAngle = angle + spread / static_cast<float>(count - 1) * static_cast<float>(i) - spread / 2;
+        } else {
+            int steps = spreadSteps(spread);
+            int r = steps != 0 ? gameRand() % steps : 0;
+            shotAngle = angle + static_cast<float>(r) / 50.0f - spread / 2;
+        }
+        world.projectiles.push_front(Projectile(shooterPosition, shotAngle, world, type, shooterVelocity.x,
+                                                shooterVelocity.y, faction, std::vector<short>()));
+    }
+}
+
+void projectileSpawn(int type, point shooterVelocity, point shooterPosition, point target, WorldState& world,
+                     short faction) {
+    float angle = 0.0f;
+    if (target.x != shooterPosition.x || target.y != shooterPosition.y) {
+        angle = 1.57f - std::atan2(target.y - shooterPosition.y, target.x - shooterPosition.x);
+    }
+    projectileSpawn(type, shooterVelocity, shooterPosition, angle, world, faction);
+}
+
+bool projectileEvent(WorldState& world, point where, int eventNum, int now) {
+    if (eventNum == 1) {
+        addTimer(new TShockwave(0, now + 2000, 200, now, 2000, where), world);
+    } else if (eventNum != 0) {
+        std::cout << "Bad eventNum value in projectileEvent " << eventNum << std::endl;
+    }
+    return false;
+}
+
+void Player::shoot(unsigned, WorldState& world, point aim, int dt) {
+    if (!keysOn) {
+        return;
+    }
+    if (activeWeaponIndex >= armament.size()) {
+        std::cout << "Bad weapon selection " << activeWeaponIndex << std::endl;
+        return;
+    }
+    uint32_t type = armament[activeWeaponIndex];
+    const projectileData* data = typeOf(type);
+    if (data == nullptr) {
+        return;
+    }
+    float direction = std::atan2(aim.y - position.y, aim.x - position.x);
+    float angle = 1.5708f - direction;
+    float rel = theta - direction;
+    if (rel >= 6.28318f) {
+        rel -= 6.28318f;
+    }
+    if (rel < 0) {
+        rel += 6.28318f;
+    }
+    if (data->minAngle != -1 && data->maxAngle != -1) {
+        bool inArc = data->minAngle <= data->maxAngle ? (data->minAngle <= rel && rel <= data->maxAngle)
+                                                      : (rel >= data->minAngle || rel <= data->maxAngle);
+        if (!inArc) {
+            return;
+        }
+    }
+
+    if (type == 1) {
+        fireLaser(*this, world, aim, dt, *data);
+        return;
+    }
+
+    // Each slot starts cooled, so a weapon is ready the first time it is used.
+    while (gunCooling.size() <= activeWeaponIndex) {
+        const projectileData* slotType = typeOf(armament[gunCooling.size()]);
+        int32_t cooldown = slotType != nullptr ? slotType->cooldown : 0;
+        gunCooling.push_back(static_cast<uint32_t>(cooldown > 0 ? cooldown : 0));
+    }
+    if (static_cast<long long>(gunCooling[activeWeaponIndex]) >= data->cooldown) {
+        gunCooling[activeWeaponIndex] = 0;
+        projectileSpawn(static_cast<int>(type), {xSpd, ySpd}, position, angle, world, 0);
+    }
+}

@@ -1,20 +1,348 @@
-// Computer-controlled ships.
+// Computer-controlled ships: construction from a ship type, the four
+// behaviours, gunnery with lead, damage and grudges, and drawing.
 #include "ship.h"
 
+#include "player.h"
+#include "projectile.h"
+#include "timer.h"
+#include "worldState.h"
+
+#include <GL/glew.h>
+
 #include <cmath>
+#include <cstdint>
 #include <iostream>
 #include <utility>
 
-Ship::Ship(point pos, std::string shipTypeName, unsigned shipFaction, Universe&)
-    : position(pos), ID(0), theta(0), aiType(4), xSpd(0), ySpd(0), thrust(20), hitpoints(100), trail(),
-      gravity{0, 0}, faction(static_cast<int32_t>(shipFaction)), texture(0), size(40),
-      shiptype(std::move(shipTypeName)) {}
+namespace {
 
-bool Ship::update(int, int, Universe&, Player*) { return true; }
+const float SPEEDLIMIT = 10.0f;
+const float HOVERDISTANCE = 500.0f;
+const float PATROLDISTANCE = 1250.0f;
 
-void Ship::draw() {}
+// Faction a's attitude to faction b; a faction outside the table is neutral.
+int16_t relation(const Universe& universe, long long a, long long b) {
+    if (a < 0 || a >= static_cast<long long>(universe.factionRelations.size())) {
+        return 0;
+    }
+    const std::vector<int16_t>& row = universe.factionRelations[static_cast<size_t>(a)];
+    if (b < 0 || b >= static_cast<long long>(row.size())) {
+        return 0;
+    }
+    return row[static_cast<size_t>(b)];
+}
 
-bool Ship::takeDamage(float amount, short, Universe&) { return takeDamage(amount); }
+// The record of a projectile type, or null for a number that is no type.
+const projectileData* weaponType(uint32_t type) {
+    return type < WEAPONDATA.size() ? &WEAPONDATA[type] : nullptr;
+}
+
+// The world the player is in, or null when the player's index points nowhere.
+WorldState* worldOf(Universe& universe, const Player& player) {
+    int index = player.getWorld();
+    if (index < 0 || index >= static_cast<int>(universe.worlds.size())) {
+        return nullptr;
+    }
+    return &universe.worlds[static_cast<size_t>(index)];
+}
+
+// Scales a velocity down to the speed limit.
+void limitSpeed(float& x, float& y) {
+    float speed = magnitude({x, y});
+    if (speed > SPEEDLIMIT) {
+        x = x / speed * SPEEDLIMIT;
+        y = y / speed * SPEEDLIMIT;
+    }
+}
+
+// A squared distance as the whole number the gunnery compares, saturating
+// instead of wrapping when it is beyond the unsigned range.
+uint32_t truncatedSquare(float d) {
+    if (!(d < 4294967295.0f)) {
+        return UINT32_MAX;
+    }
+    return static_cast<uint32_t>(d);
+}
+
+} // namespace
+
+Ship::Ship(point pos, std::string shipTypeName, unsigned shipFaction, Universe& universe)
+    : position(pos), ID(universe.getNewShipID()), theta(0), aiType(4), xSpd(0), ySpd(0), thrust(20),
+      hitpoints(100), trail(), gravity{0, 0}, faction(static_cast<int32_t>(shipFaction)), texture(0), size(40),
+      shiptype(std::move(shipTypeName)) {
+    if (static_cast<long long>(shipFaction) > static_cast<long long>(universe.factionRelations.size()) - 1) {
+        faction = 0;
+        std::cout << "Bad faction " << faction << std::endl;
+    }
+    bool found = false;
+    for (const shipDataStruct& type : universe.shipTypes) {
+        if (type.name != shiptype) {
+            continue;
+        }
+        aiType = type.aiType;
+        texture = type.texture;
+        thrust = type.thrust;
+        hitpoints = type.hitpoints;
+        weapons = type.weapons;
+        size = type.size;
+        if (type.trailName == "glowTrail") {
+            int points = type.length / 20;
+            trail = GlowTrail(points > 0 ? points : 0, position, 20, 10.0f, type.red, type.green, type.blue,
+                              universe.emitters);
+        }
+        found = true;
+        break;
+    }
+    if (!found) {
+        std::cout << "Error, bad ship name passed to ship constructor: " << shiptype << std::endl;
+    }
+    print();
+}
+
+bool Ship::update(int dt, int now, Universe& universe, Player* player) {
+    for (uint32_t& cooling : gunCooling) {
+        cooling += static_cast<uint32_t>(dt);
+    }
+    WorldState* world = player != nullptr ? worldOf(universe, *player) : nullptr;
+
+    if (hitpoints <= 0) {
+        if (world != nullptr) {
+            standardExplosion(position, *world, now);
+        }
+        return false;
+    }
+
+    if (player != nullptr) {
+        if (pointDistance(player->position, position) < collisionRadius) {
+            player->takeDamage(hitpoints / 2);
+            return false;
+        }
+        point toPlayer = {player->position.x - position.x, player->position.y - position.y};
+        switch (aiType) {
+        case 1:
+        case 2: {
+            point u = normalize(toPlayer);
+            float sign = aiType == 1 ? 1.0f : -1.0f;
+            xSpd += sign * u.x * thrust;
+            ySpd += sign * u.y * thrust;
+            limitSpeed(xSpd, ySpd);
+            calcTheta();
+            break;
+        }
+        case 3: {
+            calcTheta();
+            float r = magnitude(toPlayer);
+            float k = thrust / r;
+            if (r < HOVERDISTANCE) {
+                k = -k;
+            }
+            float offBand = std::fabs(r - HOVERDISTANCE);
+            if (offBand < 0.2f * HOVERDISTANCE) {
+                k *= offBand / (0.2f * HOVERDISTANCE);
+                xSpd += toPlayer.x * k * static_cast<float>(dt);
+                ySpd += toPlayer.y * k * static_cast<float>(dt);
+                for (int i = 0; i < dt; ++i) {
+                    xSpd *= 0.98f;
+                    ySpd *= 0.98f;
+                }
+                theta = std::atan2(toPlayer.y, toPlayer.x) - 1.57f;
+            } else {
+                xSpd += toPlayer.x * k;
+                ySpd += toPlayer.y * k;
+            }
+            limitSpeed(xSpd, ySpd);
+            break;
+        }
+        case 4: {
+            point u = normalize(toPlayer);
+            float r = pointDistance(player->position, position);
+            float T = thrust;
+            float outward = r > PATROLDISTANCE ? 1.0f : -1.0f;
+            point steer = {0, 0};
+            if (gravity.x == 0 && gravity.y == 0) {
+                steer = {outward * u.x * T, outward * u.y * T};
+            } else if (T != 0) {
+                point g = {-gravity.x, -gravity.y};
+                float urgency = 0.0f;
+                const collidableData* nearest = nullptr;
+                for (const collidableData& body : collidables) {
+                    if (body.distance > 0 && body.distance < 1000 &&
+                        (nearest == nullptr || body.distance < nearest->distance)) {
+                        nearest = &body;
+                    }
+                }
+                if (nearest != nullptr) {
+                    urgency = (1000 - nearest->distance) / 1000;
+                    steer = {-urgency * nearest->direction.x * T, -urgency * nearest->direction.y * T};
+                }
+                float c = std::cos(std::atan2(ySpd, -xSpd) - std::atan2(gravity.y, -gravity.x));
+                if (c > 0) {
+                    g.x -= xSpd * c * 0.0003f;
+                    g.y -= ySpd * c * 0.0003f;
+                }
+                float p = std::pow(5 * magnitude(g) / T, 5.0f);
+                point away = normalize(g);
+                steer.x += away.x * p * T;
+                steer.y += away.y * p * T;
+                float s = magnitude(steer);
+                if (!std::isfinite(s)) {
+                    // A pull far beyond the ship's thrust: all of it goes into escaping.
+                    steer = {away.x * T, away.y * T};
+                } else if (s > T) {
+                    steer.x = steer.x / s * T;
+                    steer.y = steer.y / s * T;
+                }
+                if (1 - p - urgency > 0) {
+                    steer.x += outward * (T - s) * u.x;
+                    steer.y += outward * (T - s) * u.y;
+                }
+            }
+            float drag = 1 - static_cast<float>(dt) * 0.0005f;
+            xSpd = xSpd * drag + steer.x * static_cast<float>(dt);
+            ySpd = ySpd * drag + steer.y * static_cast<float>(dt);
+            if (steer.x != 0 || steer.y != 0) {
+                calcTheta(steer);
+            }
+            if (!weapons.empty() && world != nullptr) {
+                fireAt(universe, *world, *player);
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    xSpd += gravity.x;
+    ySpd += gravity.y;
+    position.x += xSpd * static_cast<float>(dt);
+    position.y += ySpd * static_cast<float>(dt);
+
+    // Only the outward speed is stopped at the edge, so a ship can fly back in.
+    if (position.x > XBOUND) {
+        position.x = XBOUND;
+        if (xSpd > 0) {
+            xSpd = 0;
+        }
+    }
+    if (position.x < -XBOUND) {
+        position.x = -XBOUND;
+        if (xSpd < 0) {
+            xSpd = 0;
+        }
+    }
+    if (position.y > YBOUND) {
+        position.y = YBOUND;
+        if (ySpd > 0) {
+            ySpd = 0;
+        }
+    }
+    if (position.y < -YBOUND) {
+        position.y = -YBOUND;
+        if (ySpd < 0) {
+            ySpd = 0;
+        }
+    }
+
+    trail.update(position, dt);
+    trail.draw(position);
+
+    gravity = {0, 0};
+    collidables.clear();
+    return true;
+}
+
+void Ship::fireAt(Universe& universe, WorldState& world, Player& player) {
+    point targetPosition = player.position;
+    point targetVelocity = player.getVelocity();
+    uint32_t best = truncatedSquare(sqPointDistance(player.position, position));
+    for (const Ship& other : world.ships) {
+        if (other.ID == ID) {
+            continue;
+        }
+        float d = sqPointDistance(other.position, position);
+        if (d < 4000000.0f && relation(universe, faction, other.faction) == -100 && d < static_cast<float>(best)) {
+            targetPosition = other.position;
+            targetVelocity = other.getVelocity();
+            best = truncatedSquare(d);
+        }
+    }
+    float reach = static_cast<float>(static_cast<uint32_t>(std::sqrt(static_cast<double>(best))));
+
+    for (size_t gun = 0; gun < weapons.size(); ++gun) {
+        // New guns start cooled, so they are ready at once.
+        while (gunCooling.size() <= gun) {
+            const projectileData* type = weaponType(weapons[gunCooling.size()]);
+            int32_t cooldown = type != nullptr ? type->cooldown : 0;
+            gunCooling.push_back(static_cast<uint32_t>(cooldown > 0 ? cooldown : 0));
+        }
+        const projectileData* type = weaponType(weapons[gun]);
+        if (type == nullptr) {
+            continue;
+        }
+        if (static_cast<long long>(gunCooling[gun]) < type->cooldown ||
+            !(type->speed * static_cast<float>(type->lifetime) > reach)) {
+            continue;
+        }
+        // The shot inherits this ship's motion, so lead by the target's motion relative to it.
+        point relative = {targetVelocity.x - xSpd, targetVelocity.y - ySpd};
+        point lead = targetPosition;
+        for (int l = 1; l <= 5; ++l) {
+            float t = pointDistance(lead, position) / type->speed;
+            float part = static_cast<float>(l) / 5.0f * t;
+            lead = {targetPosition.x + relative.x * part, targetPosition.y + relative.y * part};
+        }
+        gunCooling[gun] = 0;
+        projectileSpawn(static_cast<int>(weapons[gun]), {xSpd, ySpd}, position, lead, world,
+                        static_cast<short>(faction));
+    }
+}
+
+void Ship::draw() {
+    glPushMatrix();
+    reportError();
+    glTranslatef(position.x, position.y, 0.0f);
+    glRotatef(theta * 57.32f, 0.0f, 0.0f, 1.0f);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    reportError();
+    float s = size;
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex2f(-s, -s);
+    glTexCoord2f(0.0f, 1.0f);
+    glVertex2f(-s, s);
+    glTexCoord2f(1.0f, 1.0f);
+    glVertex2f(s, s);
+    glTexCoord2f(1.0f, 0.0f);
+    glVertex2f(s, -s);
+    glEnd();
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glPopMatrix();
+}
+
+bool Ship::takeDamage(float amount, short attackerFaction, Universe& universe) {
+    hitpoints -= amount;
+    if (personalRelations.empty()) {
+        if (relation(universe, faction, attackerFaction) != -100 && faction >= 0 &&
+            faction < static_cast<int32_t>(universe.factionRelations.size())) {
+            personalRelations = universe.factionRelations[static_cast<size_t>(faction)];
+            if (attackerFaction >= 0 && attackerFaction < static_cast<int>(personalRelations.size())) {
+                int16_t& attitude = personalRelations[static_cast<size_t>(attackerFaction)];
+                double lowered = std::trunc(static_cast<double>(attitude) - static_cast<double>(amount) / 10);
+                if (!(lowered >= INT16_MIN)) {
+                    lowered = INT16_MIN;
+                } else if (lowered > INT16_MAX) {
+                    lowered = INT16_MAX;
+                }
+                attitude = static_cast<int16_t>(lowered);
+            }
+        }
+    } else if (attackerFaction >= 0 && attackerFaction < static_cast<int>(personalRelations.size()) &&
+               personalRelations[static_cast<size_t>(attackerFaction)] != -100) {
+        personalRelations[static_cast<size_t>(attackerFaction)] = -100;
+    }
+    return hitpoints > 0;
+}
 
 bool Ship::takeDamage(float amount) {
     hitpoints -= amount;

@@ -11,6 +11,7 @@
 
 class Universe;
 class Player;
+class WorldState;
 
 // One body (star or planet) near a ship this frame, for steering clear of it.
 struct collidableData {
@@ -73,4 +74,8 @@ public:
     uint32_t texture;
     float size;
     std::string shiptype;
+
+private:
+    /// Patrol gunnery: picks the player or a nearer hostile ship and fires every ready gun with lead.
+    void fireAt(Universe& universe, WorldState& world, Player& player);
 };
