@@ -29,52 +29,58 @@ rapidxml::xml_node<>* findRoot(rapidxml::xml_document<>& doc, const char* rootNa
     return doc.allocate_node(rapidxml::node_element, rootName);
 }
 
-// How one numeric attribute of an equipment entry lands in its record: either
-// a float field or an integer field (read as a float, truncated).
-template <typename Record>
-struct fieldSpec {
-    const char* attribute;
-    float Record::*floatField;
-    int32_t Record::*intField;
-};
-
-template <typename Record, size_t N>
-void applyFields(rapidxml::xml_node<>* node, Record& record, const fieldSpec<Record> (&fields)[N])
-{
-    for (const fieldSpec<Record>& field : fields) {
-        if (!checkVal(node, field.attribute))
-            continue;
-        float value = getValF(node, field.attribute);
-        if (field.floatField)
-            record.*field.floatField = value;
-        else
-            record.*field.intField = truncToInt(value);
-    }
-}
-
-const fieldSpec<engineData> ENGINEFIELDS[] = {
+const attributeField<engineData> ENGINEFIELDS[] = {
     {"thrust", &engineData::thrust, nullptr},
     {"revThrust", &engineData::revThrust, nullptr},
     {"turnSpeed", &engineData::turnSpeed, nullptr},
 };
 
-const fieldSpec<hullData> HULLFIELDS[] = {
+const attributeField<hullData> HULLFIELDS[] = {
     {"hitpoints", nullptr, &hullData::hitpoints},
     {"mass", &hullData::mass, nullptr},
     {"size", &hullData::size, nullptr},
 };
 
-const fieldSpec<gravTool> GRAVTOOLFIELDS[] = {
+const attributeField<gravTool> GRAVTOOLFIELDS[] = {
     {"rechargeDelay", nullptr, &gravTool::rechargeDelay},
     {"rechargeSpeed", &gravTool::rechargeSpeed, nullptr},
     {"charge", &gravTool::charge, nullptr},
 };
 
-const fieldSpec<gravToolPart> PARTFIELDS[] = {
+const attributeField<gravToolPart> PARTFIELDS[] = {
     {"spacing", nullptr, &gravToolPart::spacing},
     {"mass", &gravToolPart::mass, nullptr},
     {"cost", &gravToolPart::cost, nullptr},
     {"lifetime", nullptr, &gravToolPart::lifetime},
+};
+
+// The economy attributes of a planet, in the order a save writes them.
+const attributeField<planetData> PLANETFIELDS[] = {
+    {"element1", nullptr, &planetData::element1},
+    {"element2", nullptr, &planetData::element2},
+    {"element3", nullptr, &planetData::element3},
+    {"element4", nullptr, &planetData::element4},
+    {"element5", nullptr, &planetData::element5},
+    {"elementStockpile1", nullptr, &planetData::elementStockpile1},
+    {"elementStockpile2", nullptr, &planetData::elementStockpile2},
+    {"elementStockpile3", nullptr, &planetData::elementStockpile3},
+    {"elementStockpile4", nullptr, &planetData::elementStockpile4},
+    {"elementStockpile5", nullptr, &planetData::elementStockpile5},
+    {"drillLevel1", nullptr, &planetData::drillLevel1},
+    {"drillLevel2", nullptr, &planetData::drillLevel2},
+    {"drillLevel3", nullptr, &planetData::drillLevel3},
+    {"drillLevel4", nullptr, &planetData::drillLevel4},
+    {"drillLevel5", nullptr, &planetData::drillLevel5},
+    {"factionOwner", nullptr, &planetData::factionOwner},
+    {"engineFactory", nullptr, &planetData::engineFactory},
+    {"hullFactory", nullptr, &planetData::hullFactory},
+    {"weaponFactory", nullptr, &planetData::weaponFactory},
+    {"gravToolFactory", nullptr, &planetData::gravToolFactory},
+    {"starbase", nullptr, &planetData::starbase},
+    {"defenceLevel", nullptr, &planetData::defenceLevel},
+    {"health", &planetData::health, nullptr},
+    {"qualityFactor1", &planetData::qualityFactor1, nullptr},
+    {"qualityFactor2", &planetData::qualityFactor2, nullptr},
 };
 
 const char* const STRAYENGINE =
@@ -98,11 +104,11 @@ struct equipmentSection {
 template <typename Visit>
 bool walkEquipment(rapidxml::xml_node<>* root, const equipmentSection& kind, Visit visit)
 {
-    for (rapidxml::xml_node<>* section = root->first_node(); section; section = section->next_sibling()) {
-        if (std::string(section->name(), section->name_size()) != kind.section)
+    for (rapidxml::xml_node<>* section = firstElement(root); section; section = nextElement(section)) {
+        if (!isNamed(section, kind.section))
             continue;
-        for (rapidxml::xml_node<>* entry = section->first_node(); entry; entry = entry->next_sibling()) {
-            if (std::string(entry->name(), entry->name_size()) != kind.item) {
+        for (rapidxml::xml_node<>* entry = firstElement(section); entry; entry = nextElement(entry)) {
+            if (!isNamed(entry, kind.item)) {
                 std::cout << kind.strayLine << std::endl;
                 continue;
             }
@@ -139,12 +145,12 @@ Record lookupEquipment(rapidxml::xml_node<>* root, const equipmentSection& kind,
 // Lays the "default" entries of one kind over its fallback record.
 template <typename Record, size_t N>
 void applyDefaultEntries(rapidxml::xml_node<>* root, const equipmentSection& kind, Record& fallback,
-                         const fieldSpec<Record> (&fields)[N])
+                         const attributeField<Record> (&fields)[N])
 {
     walkEquipment(root, kind, [&](rapidxml::xml_node<>* entry) {
         if (checkVal(entry, "name") && getVal(entry, "name") == "default") {
             fallback.name = "default";
-            applyFields(entry, fallback, fields);
+            readPresentFields(entry, fallback, fields);
         }
         return false;
     });
@@ -159,10 +165,19 @@ void fillPart(rapidxml::xml_node<>* node, gravToolPart& part)
 {
     if (checkVal(node, "name"))
         part.name = getVal(node, "name");
-    applyFields(node, part, PARTFIELDS);
+    readPresentFields(node, part, PARTFIELDS);
 }
 
 } // namespace
+
+planetData readPlanetData(rapidxml::xml_node<>* planet)
+{
+    planetData record;
+    record.name = getVal(planet, "name", "Default");
+    record.magic = 3.7;
+    readPresentFields(planet, record, PLANETFIELDS);
+    return record;
+}
 
 WorldState::WorldState(const std::string& worldName, int32_t worldSize)
     : name(worldName), size(worldSize), luaState(nullptr)
@@ -312,7 +327,7 @@ engineData Universe::getEngineData(const std::string& name)
 {
     return lookupEquipment(equipmentRoot, ENGINES, name, defaultEngine,
                            [](rapidxml::xml_node<>* entry, engineData& engine) {
-                               applyFields(entry, engine, ENGINEFIELDS);
+                               readPresentFields(entry, engine, ENGINEFIELDS);
                            });
 }
 
@@ -320,7 +335,7 @@ hullData Universe::getHullData(const std::string& name)
 {
     return lookupEquipment(equipmentRoot, HULLS, name, defaultHull,
                            [](rapidxml::xml_node<>* entry, hullData& hull) {
-                               applyFields(entry, hull, HULLFIELDS);
+                               readPresentFields(entry, hull, HULLFIELDS);
                            });
 }
 
@@ -328,13 +343,12 @@ gravTool Universe::getGravToolData(const std::string& name)
 {
     return lookupEquipment(equipmentRoot, GRAVTOOLS, name, defaultGravTool,
                            [](rapidxml::xml_node<>* entry, gravTool& tool) {
-                               applyFields(entry, tool, GRAVTOOLFIELDS);
-                               for (rapidxml::xml_node<>* part = entry->first_node(); part;
-                                    part = part->next_sibling()) {
-                                   std::string partName(part->name(), part->name_size());
-                                   if (partName == "left")
+                               readPresentFields(entry, tool, GRAVTOOLFIELDS);
+                               for (rapidxml::xml_node<>* part = firstElement(entry); part;
+                                    part = nextElement(part)) {
+                                   if (isNamed(part, "left"))
                                        fillPart(part, tool.left);
-                                   else if (partName == "right")
+                                   else if (isNamed(part, "right"))
                                        fillPart(part, tool.right);
                                }
                            });

@@ -142,6 +142,10 @@ struct luaStringPair {
     std::string value;
 };
 
+/// The economy record of a universe-file "planet" element: its attributes laid
+/// over the defaults, named "Default" when it has no "name", magic 3.7.
+planetData readPlanetData(rapidxml::xml_node<>* planet);
+
 // Every projectile type of the game, in file order; lives until the process ends.
 extern std::vector<projectileData> WEAPONDATA;
 

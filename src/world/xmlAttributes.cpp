@@ -119,6 +119,38 @@ int nestingDepth(const std::vector<char>& buffer)
 
 } // namespace
 
+rapidxml::xml_node<>* firstElement(rapidxml::xml_node<>* node, const char* name)
+{
+    if (!node)
+        return nullptr;
+    rapidxml::xml_node<>* child = node->first_node(name);
+    while (child && child->type() != rapidxml::node_element)
+        child = child->next_sibling(name);
+    return child;
+}
+
+rapidxml::xml_node<>* nextElement(rapidxml::xml_node<>* node, const char* name)
+{
+    if (!node)
+        return nullptr;
+    rapidxml::xml_node<>* sibling = node->next_sibling(name);
+    while (sibling && sibling->type() != rapidxml::node_element)
+        sibling = sibling->next_sibling(name);
+    return sibling;
+}
+
+std::string nodeName(rapidxml::xml_node<>* node)
+{
+    if (!node)
+        return "";
+    return std::string(node->name(), node->name_size());
+}
+
+bool isNamed(rapidxml::xml_node<>* node, const char* name)
+{
+    return nodeName(node) == name;
+}
+
 bool checkVal(rapidxml::xml_node<>* node, const std::string& name)
 {
     return findAttribute(node, name) != nullptr;

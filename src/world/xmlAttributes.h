@@ -4,9 +4,22 @@
 
 #include <rapidxml/rapidxml.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+// Walking elements: text content carries no data in the game's files, so the
+// walks see element children only.
+
+/// The first element child of node (of that name, when a name is given); null for none or a null node.
+rapidxml::xml_node<>* firstElement(rapidxml::xml_node<>* node, const char* name = nullptr);
+/// The next element sibling of node (of that name, when a name is given); null for none.
+rapidxml::xml_node<>* nextElement(rapidxml::xml_node<>* node, const char* name = nullptr);
+/// The element's name as a string.
+std::string nodeName(rapidxml::xml_node<>* node);
+/// True when the node's name is exactly name.
+bool isNamed(rapidxml::xml_node<>* node, const char* name);
 
 // Readers take the element (a null element reads as having no attributes) and
 // the exact, case-sensitive attribute name; only the first attribute of that
@@ -33,6 +46,32 @@ int32_t getValLIND(rapidxml::xml_node<>* node, const std::string& name);
 /// A read float stored in an integer field: truncated toward zero; NaN gives 0
 /// and values beyond the 32-bit range stop at its ends, so bad data stays defined.
 int32_t truncToInt(float value);
+
+// One numeric attribute of a record read from an element: it lands either in
+// a float field or in an integer field (read as a float and truncated). Tables
+// of these describe a record's attributes once for every reader and writer.
+template <typename Record>
+struct attributeField {
+    const char* attribute;
+    float Record::*floatField;
+    int32_t Record::*intField;
+};
+
+/// Overwrites each field of the table whose attribute the element has; absent
+/// attributes leave the record's value (its default) as it is.
+template <typename Record, size_t N>
+void readPresentFields(rapidxml::xml_node<>* node, Record& record, const attributeField<Record> (&fields)[N])
+{
+    for (const attributeField<Record>& field : fields) {
+        if (!checkVal(node, field.attribute))
+            continue;
+        float value = getValF(node, field.attribute);
+        if (field.floatField)
+            record.*field.floatField = value;
+        else
+            record.*field.intField = truncToInt(value);
+    }
+}
 
 // Writers copy names and values into the document's own storage, so callers
 // may pass temporaries. Numbers are written with toString (six significant
