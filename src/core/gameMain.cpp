@@ -1,7 +1,21 @@
 // Start-up, the frame loop, input and camera, the world passes and the HUD.
 #include "gameMain.h"
 
+#include "GravityWall.h"
 #include "font.h"
+#include "loadGalaxy.h"
+#include "luaHelpers.h"
+#include "planet.h"
+#include "player.h"
+#include "projectile.h"
+#include "ship.h"
+#include "star.h"
+#include "startLua.h"
+#include "timer.h"
+#include "timerClasses.h"
+#include "uiDisplay.h"
+#include "wormhole.h"
+#include "worldState.h"
 
 #include <AL/alut.h>
 #include <GL/glew.h>
@@ -12,6 +26,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
+#include <stdexcept>
 
 namespace {
 
@@ -19,13 +34,14 @@ const int HISTORYSIZE = 5000;
 
 void startEngineSound(GameState& game, int argc, char** argv)
 {
+    // Without a sound device the game carries on silently.
     if (!alutInit(&argc, argv))
         return;
+    game.soundStarted = true;
     alListener3f(AL_POSITION, 1.0f, 0.0f, -1.0f);
     ALuint buffer = alutCreateBufferFromFile("sounds/engine.wav");
     if (buffer == AL_NONE) {
         alutGetError();
-        game.soundStarted = true;
         return;
     }
     alGenSources(1, &game.engineSource);
@@ -37,7 +53,70 @@ void startEngineSound(GameState& game, int argc, char** argv)
     alListener3f(AL_POSITION, 0.0f, 0.0f, 0.0f);
     alSourcePlay(game.engineSource);
     alSource3f(game.engineSource, AL_POSITION, 0.0f, 0.0f, 0.0f);
-    game.soundStarted = true;
+}
+
+// Ship type i spawned with faction i at a free spot near the origin.
+void spawnShipOfType(Universe& universe, WorldState& world, size_t type, point at, unsigned faction)
+{
+    Ship ship(at, universe.shipTypes[type].name, faction, universe);
+    world.ships.push_front(ship);
+}
+
+// Keeps the player's world populated: one ship of every type from 1 on when
+// nine or fewer are left.
+void topUpShips(Universe& universe)
+{
+    WorldState& world = playerWorld(universe);
+    if (world.ships.size() > 9)
+        return;
+    point playerPosition = universe.player->position;
+    for (size_t i = 1; i < universe.shipTypes.size(); ++i) {
+        point at;
+        do {
+            at.x = closeRandLoc(2000);
+            at.y = closeRandLoc(2000);
+        } while (pointDistance(at, playerPosition) < 100.0f);
+        std::cout << "Ival: " << i << std::endl;
+        spawnShipOfType(universe, playerWorld(universe), i, at, static_cast<unsigned>(i));
+    }
+}
+
+point aimPoint(const GameState& game)
+{
+    point p = game.universe->player->position;
+    float halfHeight = game.viewHeight / 2.0f;
+    float halfWidth = halfHeight * game.aspect;
+    return mouseToGame(game.cursor, p.x - halfWidth, p.x + halfWidth, p.y - halfHeight, p.y + halfHeight);
+}
+
+void handleKey(GameState& game, SDLKey key)
+{
+    Universe& universe = *game.universe;
+    switch (key) {
+    case SDLK_n: game.depthScale *= 1.2f; break;
+    case SDLK_m: game.depthScale /= 1.2f; break;
+    case SDLK_c: playerWorld(universe).ships.clear(); break;
+    case SDLK_e: {
+        std::cout << "Firing event" << std::endl;
+        std::vector<float> values = {1.0f, 6.4f, 9.4f, -94.0f};
+        uiEvent(universe, values, game.fonts, game.script);
+        std::cout << "Event completed" << std::endl;
+        break;
+    }
+    case SDLK_F1: case SDLK_F2: case SDLK_F3: case SDLK_F4: case SDLK_F5: {
+        std::string slot(1, static_cast<char>('1' + (key - SDLK_F1)));
+        Uint8* keys = SDL_GetKeyState(nullptr);
+        if (keys[SDLK_LSHIFT] || keys[SDLK_RSHIFT])
+            universe.saveGame(slot);
+        else
+            universe.loadGame(slot, game.script);
+        break;
+    }
+    default:
+        if (key >= SDLK_1 && key <= SDLK_7)
+            universe.player->setWeapon(static_cast<unsigned>(key - SDLK_1));
+        break;
+    }
 }
 
 // Handles every pending window event; false when the game must end.
@@ -45,28 +124,44 @@ bool handleEvents(GameState& game)
 {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
-        if (event.type == SDL_QUIT)
+        switch (event.type) {
+        case SDL_QUIT:
             return false;
-        if (event.type == SDL_KEYDOWN) {
-            SDLKey key = event.key.keysym.sym;
-            switch (key) {
-            case SDLK_q: return false;
-            case SDLK_n: game.depthScale *= 1.2f; break;
-            case SDLK_m: game.depthScale /= 1.2f; break;
-            default: break;
-            }
-        } else if (event.type == SDL_MOUSEBUTTONDOWN) {
-            if (event.button.button == SDL_BUTTON_WHEELUP)
+        case SDL_KEYDOWN:
+            if (event.key.keysym.sym == SDLK_q)
+                return false;
+            handleKey(game, event.key.keysym.sym);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.button == SDL_BUTTON_LEFT) {
+                for (uiDisplay& display : game.universe->uiDisplays)
+                    display.mouseClick(game.cursor, *game.universe, game.script);
+            } else if (event.button.button == SDL_BUTTON_WHEELUP) {
                 game.viewHeight /= 1.2f;
-            else if (event.button.button == SDL_BUTTON_WHEELDOWN)
+            } else if (event.button.button == SDL_BUTTON_WHEELDOWN) {
                 game.viewHeight *= 1.2f;
+            }
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.button == SDL_BUTTON_LEFT || event.button.button == SDL_BUTTON_RIGHT)
+                game.universe->player->buttonUp();
+            break;
+        default:
+            break;
         }
     }
     return true;
 }
 
-void movePointer(GameState& game, const PointerInput& pointer)
+void handlePointer(GameState& game, const PointerInput& pointer)
 {
+    Universe& universe = *game.universe;
+    for (uiDisplay& display : universe.uiDisplays)
+        display.mouseHover(game.cursor);
+    if (SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON(SDL_BUTTON_LEFT)) {
+        for (uiDisplay& display : universe.uiDisplays)
+            display.mouseDrag(game.cursor, game.dt, universe, game.script);
+    }
     game.cursor.x += pointer.dx * game.mouseSensitivity;
     game.cursor.y -= pointer.dy * game.mouseSensitivity;
     if (game.cursor.x < 0.0f)
@@ -77,13 +172,99 @@ void movePointer(GameState& game, const PointerInput& pointer)
         game.cursor.y = 0.0f;
     else if (game.cursor.y > 100.0f)
         game.cursor.y = 100.0f;
+    game.aim = aimPoint(game);
+}
+
+void placeCamera(const GameState& game)
+{
+    point p = game.universe->player->position;
+    float halfHeight = game.viewHeight / 2.0f;
+    float halfWidth = halfHeight * game.aspect;
+    float nearPlane = game.depthScale * 10000.0f;
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glFrustum(-halfWidth, halfWidth, -halfHeight, halfHeight, nearPlane, 200000.0);
+    glTranslatef(-p.x, -p.y, 0.0f);
+    glTranslatef(0.0f, 0.0f, -nearPlane);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(0.0f, 0.0f, -1.0f);
+}
+
+void screenProjection(double left, double right, double bottom, double top)
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluOrtho2D(left, right, bottom, top);
+    glMatrixMode(GL_MODELVIEW);
+}
+
+// Draws each display, then gives it its update exchange; a finished display is
+// removed and the next one takes its index.
+void runDisplays(GameState& game)
+{
+    screenProjection(0.0, 100.0, 0.0, 100.0);
+    std::vector<uiDisplay>& displays = game.universe->uiDisplays;
+    size_t i = 0;
+    while (i < displays.size()) {
+        displays[i].draw();
+        if (!displays[i].update(*game.universe, game.fonts, game.script))
+            displays.erase(displays.begin() + static_cast<long>(i));
+        else
+            ++i;
+    }
 }
 
 } // namespace
 
+WorldState& playerWorld(Universe& universe)
+{
+    size_t index = static_cast<size_t>(universe.player->getWorld());
+    if (index >= universe.worlds.size())
+        index = 0;
+    return universe.worlds[index];
+}
+
 point mouseToGame(point c, float left, float right, float bottom, float top)
 {
     return {left + c.x * (right - left) / 100.0f, bottom + c.y * (top - bottom) / 100.0f};
+}
+
+void processWormholes(Universe& universe, int now)
+{
+    // The pass keeps to the world it began in, even after a warp.
+    WorldState& world = playerWorld(universe);
+    for (Wormhole& wormhole : world.wormholes)
+        wormhole.update(universe, now);
+}
+
+void processProjectiles(WorldState& world, Universe& universe, int dt, int now)
+{
+    for (auto it = world.projectiles.begin(); it != world.projectiles.end();) {
+        if (it->update(dt, world, universe, now))
+            ++it;
+        else
+            it = world.projectiles.erase(it);
+    }
+}
+
+void processStars(WorldState& world, Player* player, int dt)
+{
+    for (size_t i = 0; i < world.stars.size(); ++i)
+        world.stars[i].update(world, player, dt);
+}
+
+void processShips(Universe& universe, Player* player, int dt, int now)
+{
+    WorldState& world = playerWorld(universe);
+    for (auto it = world.ships.begin(); it != world.ships.end();) {
+        if (it->update(dt, now, universe, player)) {
+            it->draw();
+            ++it;
+        } else {
+            it = world.ships.erase(it);
+        }
+    }
 }
 
 bool openWindow()
@@ -132,6 +313,14 @@ bool startGame(GameState& game, int argc, char** argv)
     game.now = SDL_GetTicks();
     SDL_GetRelativeMouseState(nullptr, nullptr);
 
+    try {
+        game.universe = new Universe();
+    } catch (const std::exception& error) {
+        // A data file that cannot be read or parsed ends the game cleanly.
+        std::cout << error.what() << std::endl;
+        return false;
+    }
+
     game.cursor = {50.0f, 50.0f};
 
     std::cout << "Loading LUA" << std::endl;
@@ -139,6 +328,7 @@ bool startGame(GameState& game, int argc, char** argv)
     luaL_openlibs(game.script);
     if (luaL_loadfile(game.script, "ui.lua") != 0 || lua_pcall(game.script, 0, LUA_MULTRET, 0) != 0)
         std::cout << "Error opening ui.lua" << std::endl;
+    stackDump(game.script);
 
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -147,15 +337,32 @@ bool startGame(GameState& game, int argc, char** argv)
     game.font = new Font("subatomic.tsoonami.ttf");
 
     std::cout << "Initializing stars" << std::endl;
+    initializeEmitters(*game.universe);
+    if (!initializeStars(*game.universe, game.script)) {
+        delete game.universe;
+        game.universe = nullptr;
+        return false;
+    }
+
+    game.universe->player = initializePlayer(*game.universe);
     std::cout << "Player initialized" << std::endl;
 
     game.fonts.assign(1, game.font);
     game.fpsTime = 0.0f;
     game.fpsFrames = 0.0f;
     game.viewHeight = 4000.0f;
+    game.aspect = static_cast<float>(w) / static_cast<float>(h);
     game.depthScale = 1.0f;
     for (std::string& line : game.statsLines)
         line.clear();
+
+    initLua(*game.universe, game.script);
+    testXML();
+
+    if (game.universe->shipTypes.empty())
+        std::cout << "Error, no ship types: no computer ships will be spawned" << std::endl;
+    else
+        spawnShipOfType(*game.universe, playerWorld(*game.universe), 0, {50.0f, 50.0f}, 1);
 
     game.frameHistory.assign(HISTORYSIZE, 0);
     game.historyIndex = 0;
@@ -178,10 +385,12 @@ bool gameFrame(GameState& game, uint32_t ticks)
 
 bool gameFrame(GameState& game, uint32_t ticks, const PointerInput& pointer)
 {
+    Universe& universe = *game.universe;
     glLoadIdentity();
 
     game.dt = static_cast<int32_t>(ticks - game.now);
     game.now = ticks;
+    int now = static_cast<int>(game.now);
 
     game.fpsTime += static_cast<float>(game.dt);
     game.fpsFrames += 1.0f;
@@ -193,10 +402,55 @@ bool gameFrame(GameState& game, uint32_t ticks, const PointerInput& pointer)
         game.fpsFrames = 0.0f;
     }
 
+    topUpShips(universe);
+
     if (!handleEvents(game))
         return false;
 
-    movePointer(game, pointer);
+    handlePointer(game, pointer);
+
+    universe.player->update(game.dt, game.aim, pointer.buttons, playerWorld(universe));
+
+    placeCamera(game);
+
+    drawBackground();
+
+    Uint8* keys = SDL_GetKeyState(nullptr);
+    if (keys[SDLK_SPACE]) {
+        game.aim = aimPoint(game);
+        universe.player->shoot(game.now, playerWorld(universe), game.aim, game.dt);
+    }
+
+    glColor4fv(game.red);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+
+    processWormholes(universe, now);
+    universe.updateGravityWalls(game.dt);
+    processProjectiles(playerWorld(universe), universe, game.dt, now);
+    universe.player->drawTrail(now, universe);
+    runTimer(now, playerWorld(universe));
+
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    universe.player->draw();
+
+    processStars(playerWorld(universe), universe.player, game.dt);
+    processShips(universe, universe.player, game.dt, now);
+
+    glColor4fv(game.green);
+    game.aim = aimPoint(game);
+    drawMouse(game.aim);
+    drawBoundary();
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+
+    screenProjection(0.0, w, 0.0, h);
+    drawDiagnostics(game);
+
+    runDisplays(game);
+
+    screenProjection(0.0, w, -h, 0.0);
+    topLeftUI(playerWorld(universe), *universe.player);
+    screenProjection(-w, 0.0, -h, 0.0);
+    topRightUI(playerWorld(universe), *universe.player);
 
     SDL_GL_SwapBuffers();
     glClear(GL_COLOR_BUFFER_BIT);
@@ -207,6 +461,7 @@ void shutdownGame(GameState& game)
 {
     if (game.soundStarted)
         alutExit();
+    game.soundStarted = false;
     if (game.script)
         lua_close(game.script);
     game.script = nullptr;
@@ -226,4 +481,211 @@ int gameMain(int argc, char** argv)
     shutdownGame(game);
     std::cout.flush();
     std::exit(0);
+}
+
+namespace {
+
+// A square of half-size s centred on (x, y), with the whole picture on it.
+void texturedSquare(float x, float y, float s)
+{
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex2f(x - s, y - s);
+    glTexCoord2f(0.0f, 1.0f);
+    glVertex2f(x - s, y + s);
+    glTexCoord2f(1.0f, 1.0f);
+    glVertex2f(x + s, y + s);
+    glTexCoord2f(1.0f, 0.0f);
+    glVertex2f(x + s, y - s);
+    glEnd();
+}
+
+void frameCorners(float z, bool firstTwice)
+{
+    if (firstTwice)
+        glVertex3f(-XBOUND, -YBOUND, z);
+    glVertex3f(-XBOUND, -YBOUND, z);
+    glVertex3f(-XBOUND, YBOUND, z);
+    glVertex3f(XBOUND, YBOUND, z);
+    glVertex3f(XBOUND, -YBOUND, z);
+    glVertex3f(-XBOUND, -YBOUND, z);
+}
+
+// The panel picture, then a projection centred on the panel at the given
+// scale and on the player.
+void panelProjection(float left, float bottom, float scale, point player)
+{
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    gluOrtho2D(left, left + w, bottom, bottom + h);
+    glScalef(scale, scale, 0.0f);
+    glTranslatef(-player.x, -player.y, 0.0f);
+    glMatrixMode(GL_MODELVIEW);
+}
+
+void endPanel()
+{
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    reportError();
+}
+
+} // namespace
+
+void drawBackground()
+{
+    glBindTexture(GL_TEXTURE_2D, textureAt(textures, TEXDUST));
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex3f(-XBOUND, -YBOUND, 0.0f);
+    glTexCoord2f(0.0f, 20.0f);
+    glVertex3f(-XBOUND, YBOUND, 0.0f);
+    glTexCoord2f(20.0f, 20.0f);
+    glVertex3f(XBOUND, YBOUND, 0.0f);
+    glTexCoord2f(20.0f, 0.0f);
+    glVertex3f(XBOUND, -YBOUND, 0.0f);
+    glEnd();
+
+    glPushMatrix();
+    glTranslatef(0.0f, 0.0f, -100000.0f);
+    glBindTexture(GL_TEXTURE_2D, textureAt(textures, TEXBACKGROUND));
+    texturedSquare(0.0f, 0.0f, 150000.0f);
+    glPopMatrix();
+}
+
+void drawMouse(point p) { drawRadarBlip(p, TEXMOUSE, 30.0f); }
+
+void drawBoundary()
+{
+    GLfloat colour[4];
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBegin(GL_LINE_STRIP);
+    glColor3f(1.0f, 1.0f, 1.0f);
+    frameCorners(0.0f, false);
+    glColor3f(1.0f, 0.0f, 0.0f);
+    frameCorners(-10000.0f, true);
+    glColor3f(0.0f, 0.0f, 1.0f);
+    frameCorners(-100000.0f, true);
+    glEnd();
+    glColor4fv(colour);
+}
+
+void drawDiagnostics(GameState& game)
+{
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glColor3f(0.2f, 0.2f, 0.2f);
+    glBegin(GL_LINES);
+    for (int k = 0; k < 10; ++k) {
+        glVertex2f(0.0f, 5.0f + 3.0f * k);
+        glVertex2f(static_cast<float>(w), 5.0f + 3.0f * k);
+    }
+    glEnd();
+
+    glColor3f(0.3f, 0.3f, 1.0f);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBegin(GL_LINE_STRIP);
+    const float step = static_cast<float>(w) / HISTORYSIZE;
+    for (int l = 0; l < HISTORYSIZE; ++l) {
+        int32_t duration = game.frameHistory[(game.historyIndex + l) % HISTORYSIZE];
+        glVertex2f(l * step, 5.0f + 3.0f * duration);
+    }
+    glEnd();
+
+    Universe& universe = *game.universe;
+    WorldState& world = playerWorld(universe);
+    game.statsLines[1] = "Projectiles: " + toString(static_cast<float>(world.projectiles.size()));
+    game.statsLines[2] = "Timers: " + toString(static_cast<float>(world.timers.size()));
+    game.statsLines[3] = "Player HP: " + toString(universe.player->getHealth());
+    game.statsLines[4] = "Ships: " + toString(static_cast<float>(world.ships.size()));
+
+    Font& font = *game.font;
+    font.displayText(game.statsLines[0], 0.0f, 0.0f, 20.0f, false);
+    font.displayText(game.statsLines[4], 0.0f, 30.0f, 20.0f, false);
+    font.displayText(game.statsLines[1], 0.0f, 60.0f, 20.0f, false);
+    font.displayText(game.statsLines[2], 0.0f, 90.0f, 20.0f, false);
+    font.displayText(game.statsLines[3], 0.0f, 120.0f, 20.0f, false);
+    font.displayText(toString(static_cast<float>(universe.player->planetId)), 0.0f, 150.0f, 20.0f, false);
+}
+
+void drawRadarBlip(point p, int slot, float size)
+{
+    glPushMatrix();
+    reportError();
+    glTranslatef(p.x, p.y, 0.0f);
+    glBindTexture(GL_TEXTURE_2D, textureAt(textures, slot));
+    reportError();
+    texturedSquare(0.0f, 0.0f, size);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glPopMatrix();
+}
+
+void topLeftUI(WorldState& world, Player& player)
+{
+    const float range = 10000.0f;
+    glBindTexture(GL_TEXTURE_2D, textureAt(textures, TEXRADAR));
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex2f(0.0f, 0.0f);
+    glTexCoord2f(0.0f, 1.0f);
+    glVertex2f(0.0f, -200.0f);
+    glTexCoord2f(1.0f, 1.0f);
+    glVertex2f(200.0f, -200.0f);
+    glTexCoord2f(1.0f, 0.0f);
+    glVertex2f(200.0f, 0.0f);
+    glEnd();
+
+    point centre = player.position;
+    panelProjection(-100.0f, 100.0f - h, 165.0f / 2.0f / range, centre);
+    drawRadarBlip(centre, TEXPLAYERRADAR, 500.0f);
+    for (const Ship& ship : world.ships)
+        if (pointDistance(ship.position, centre) < range)
+            drawRadarBlip(ship.position, TEXENEMYRADAR, 500.0f);
+    for (size_t i = 0; i < world.stars.size(); ++i) {
+        Star& star = world.stars[i];
+        if (pointDistance(star.getPosition(), centre) < range)
+            star.draw();
+        for (const Planet& planet : star.getPlanets())
+            if (pointDistance(planet.getPosition(), centre) < range)
+                planet.draw();
+    }
+    endPanel();
+}
+
+void topRightUI(WorldState& world, Player& player)
+{
+    const float range = 100000.0f;
+    glBindTexture(GL_TEXTURE_2D, textureAt(textures, TEXMAP));
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex2f(-200.0f, -200.0f);
+    glTexCoord2f(0.0f, 1.0f);
+    glVertex2f(-200.0f, 0.0f);
+    glTexCoord2f(1.0f, 1.0f);
+    glVertex2f(0.0f, 0.0f);
+    glTexCoord2f(1.0f, 0.0f);
+    glVertex2f(0.0f, -200.0f);
+    glEnd();
+
+    point centre = player.position;
+    panelProjection(100.0f - w, 100.0f - h, 168.0f / 2.0f / range, centre);
+    glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    for (size_t i = 0; i < world.stars.size(); ++i) {
+        Star& star = world.stars[i];
+        if (pointDistance(star.getPosition(), centre) < range) {
+            glColor3f(1.0f, 0.2f, 0.2f);
+            drawRadarBlip(star.getPosition(), TEXWHITEDOT, 10000.0f);
+        }
+        for (const Planet& planet : star.getPlanets()) {
+            if (pointDistance(planet.getPosition(), centre) < range) {
+                glColor3f(0.0f, 1.0f, 0.2f);
+                drawRadarBlip(planet.getPosition(), TEXWHITEDOT, 8000.0f);
+            }
+        }
+    }
+    glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    drawRadarBlip(centre, TEXPLAYERRADAR, 10000.0f);
+    endPanel();
 }

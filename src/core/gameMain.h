@@ -76,3 +76,32 @@ void shutdownGame(GameState& game);
 
 /// Maps a cursor in percent of the window onto a rectangle of game coordinates.
 point mouseToGame(point c, float left, float right, float bottom, float top);
+
+/// The world the player is in (world 0 if the player's index is no world).
+WorldState& playerWorld(Universe& universe);
+
+// The world passes of a frame, each on the player's world.
+/// Draws every wormhole of the player's world and warps the player through one.
+void processWormholes(Universe& universe, int now);
+/// Moves, draws and tests every projectile; spent ones are removed.
+void processProjectiles(WorldState& world, Universe& universe, int dt, int now);
+/// Moves, pulls and draws every star with its planets.
+void processStars(WorldState& world, Player* player, int dt);
+/// Updates and draws every computer ship; dead ones are removed.
+void processShips(Universe& universe, Player* player, int dt, int now);
+
+// The head-up display.
+/// The dust layer over the whole world and the far starfield behind it.
+void drawBackground();
+/// The cursor marker at the aim point.
+void drawMouse(point p);
+/// The frame of the world square at three depths.
+void drawBoundary();
+/// The frame-time graph and the statistics lines, in window pixels.
+void drawDiagnostics(GameState& game);
+/// A square picture of a texture slot at p.
+void drawRadarBlip(point p, int slot, float size);
+/// The radar panel at the top-left corner.
+void topLeftUI(WorldState& world, Player& player);
+/// The map panel at the top-right corner.
+void topRightUI(WorldState& world, Player& player);

@@ -365,20 +365,4 @@ void Universe::loadGame(const std::string& name, lua_State* L)
     (void)L;
 }
 
-void Universe::updateGravityWalls(int dt)
-{
-    if (!player)
-        return;
-    int index = player->getWorld();
-    if (index < 0 || static_cast<size_t>(index) >= worlds.size())
-        return;
-    std::list<GravityWall>& walls = worlds[index].gravityWalls;
-    for (auto wall = walls.begin(); wall != walls.end();) {
-        if (!wall->update(dt, *this)) {
-            wall = walls.erase(wall);
-        } else {
-            wall->draw();
-            ++wall;
-        }
-    }
-}
+// The gravity walls pass, Universe::updateGravityWalls, lives with the walls in GravityWall.cpp.
