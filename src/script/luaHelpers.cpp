@@ -223,3 +223,21 @@ void stackDump(lua_State* L)
     std::printf("\n End of stack dump\n");
     std::fflush(stdout);
 }
+
+void pushLuaGlobal(lua_State* L, const char* name)
+{
+    lua_pushstring(L, name);
+    lua_rawget(L, LUA_GLOBALSINDEX);
+}
+
+std::string luaErrorText(lua_State* L, int stackIndex)
+{
+    int type = lua_type(L, stackIndex);
+    if (type == LUA_TSTRING || type == LUA_TNUMBER) {
+        lua_pushvalue(L, stackIndex);
+        std::string text = lua_tostring(L, -1);
+        lua_pop(L, 1);
+        return text;
+    }
+    return std::string("(error value of type ") + lua_typename(L, type) + ")";
+}

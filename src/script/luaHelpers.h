@@ -42,3 +42,9 @@ std::string luaAnyToString(lua_State* L, int stackIndex);
 void luaDisplay(lua_State* L, int stackIndex);
 /// Prints every value on the stack, bottom first.
 void stackDump(lua_State* L);
+
+/// Pushes the global of that name (nil when there is none) without running
+/// any metamethod of the globals table, so it cannot raise an error.
+void pushLuaGlobal(lua_State* L, const char* name);
+/// The error message at the index, or a note when the error value is not text.
+std::string luaErrorText(lua_State* L, int stackIndex);
