@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# A person flies: holds w, turns, lays a wall with each mouse button, zooms,
+# and quits. Mid-flight the screen shows the starfield, the ship, both HUD
+# panels and the statistics text.
+source "$(dirname "$0")/lib.sh" "$1" "$2" "$3" flight
+source "$(dirname "$0")/pixels.sh"
+
+start_display
+export ALSOFT_DRIVERS=null
+start_game
+
+xdotool keydown w
+sleep 0.8
+xdotool keydown d
+sleep 0.4
+xdotool keyup d
+sleep 0.4
+xdotool keyup w
+screenshot flying
+
+# An attracting wall with the left button, dragged across the view, then a repelling one.
+xdotool mousemove_relative -- 60 -40
+xdotool mousedown 1
+for _ in 1 2 3 4 5; do xdotool mousemove_relative -- 25 10; sleep 0.1; done
+xdotool mouseup 1
+sleep 0.2
+xdotool mousedown 3
+for _ in 1 2 3 4 5; do xdotool mousemove_relative -- -20 15; sleep 0.1; done
+xdotool mouseup 3
+sleep 0.3
+xdotool click 4
+xdotool click 4
+sleep 0.3
+screenshot walls
+tap_key q
+expect_exit 0
+
+grep -qx "Wall created" "$OUT/stdout.txt" || fail "no gravity wall was laid"
+grep -q "^ML" "$OUT/stdout.txt" || fail "the left part of the gravity tool was not used"
+grep -q "^MR" "$OUT/stdout.txt" || fail "the right part of the gravity tool was not used"
+
+shot="$OUT/flying.png"
+# The whole screen is neither blank nor flat.
+expect_greater "$(region_spread "$shot" 1280x1024+0+0)" 0.02 "the screenshot is flat"
+# The radar (top-left) and the map (top-right) panels are drawn.
+expect_greater "$(region_mean "$shot" 200x200+0+0)" 0.03 "no radar panel at the top-left"
+expect_greater "$(region_mean "$shot" 200x200+1080+0)" 0.03 "no map panel at the top-right"
+expect_greater "$(region_spread "$shot" 200x200+0+0)" 0.03 "the radar panel is flat"
+# The statistics text at the bottom-left has bright glyph pixels.
+expect_greater "$(region_spread "$shot" 260x150+0+874)" 0.1 "no statistics text at the bottom-left"
+# The background shows stars between the panels.
+expect_greater "$(region_spread "$shot" 600x400+340+250)" 0.01 "no starfield in the middle"
+echo "flight: passed"
