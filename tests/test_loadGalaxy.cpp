@@ -530,3 +530,39 @@ TEST_F(GalaxyTest, TheOutlineOfTheUniverseFile)
                                            "world",
                                        }));
 }
+
+TEST(ShippedData, BuildsAPlayableGalaxyWithoutErrors)
+{
+    WEAPONDATA.clear();
+    testsupport::ScopedWorkDir work(testsupport::runDir());
+    std::unique_ptr<Universe> universe;
+    bool built = false;
+    std::string out;
+    testsupport::captureStderr([&] {
+        out = testsupport::captureStdout([&] {
+            universe = std::make_unique<Universe>();
+            initializeEmitters(*universe);
+            built = initializeStars(*universe, nullptr);
+            universe->player = initializePlayer(*universe);
+        });
+    });
+    ASSERT_TRUE(built);
+    EXPECT_TRUE(linesStartingWith(out, "Error").empty()) << out;
+    EXPECT_TRUE(linesStartingWith(out, "Not ").empty()) << out;
+    EXPECT_TRUE(linesStartingWith(out, "Relationship").empty()) << out;
+    EXPECT_GE(universe->worlds.size(), 3u);
+    for (const WorldState& world : universe->worlds) {
+        EXPECT_FALSE(world.stars.empty()) << world.name;
+        for (const Wormhole& gate : world.wormholes) {
+            EXPECT_GE(gate.targetWorld, 0);
+            EXPECT_LT(gate.targetWorld, static_cast<int32_t>(universe->worlds.size()));
+        }
+    }
+    EXPECT_GE(universe->shipTypes.size(), 4u);
+    EXPECT_GE(universe->factionNames.size(), 4u);
+    EXPECT_GE(WEAPONDATA.size(), 3u);
+    EXPECT_EQ(universe->planetDataList.size(), universe->extraPlanetData.size());
+    EXPECT_EQ(universe->player->armament.size(), 7u);
+    universe.reset();
+    WEAPONDATA.clear();
+}
