@@ -6,6 +6,7 @@ uniform sampler2D color;
 
 varying vec2 texCoord;
 varying float age;
+varying float lump;
 
 void main()
 {
@@ -14,7 +15,9 @@ void main()
     // Round off the square whatever the picture's edges look like.
     float r = length(texCoord * 2.0 - 1.0);
     density *= 1.0 - smoothstep(0.6, 1.0, r);
+    // A little lumpiness of its own, so that even a smooth picture billows.
+    density *= 0.7 + 0.3 * sin(texCoord.x * 9.0 + lump) * sin(texCoord.y * 8.0 + lump * 1.3);
     vec4 ramp = texture2D(color, vec2(0.02 + 0.96 * age, 0.5));
-    float fade = (1.0 - age) * (1.0 - age * 0.5);
-    gl_FragColor = vec4(ramp.rgb, ramp.a * density * fade * 0.55);
+    float fade = 1.0 - age;
+    gl_FragColor = vec4(ramp.rgb, ramp.a * density * fade * 0.3);
 }

@@ -14,6 +14,7 @@ uniform float spinSpeed;
 
 varying vec2 texCoord;
 varying float age;
+varying float lump;
 
 float hash(float n)
 {
@@ -41,15 +42,16 @@ void main()
     // 350 ms worth of travel; the spread grows as the smoke billows out.
     float drag = 350.0 * (1.0 - exp(-t / 350.0));
     float a = h1 * 6.2832;
-    vec2 spread = vec2(cos(a), sin(a)) * size * sqrt(h2) * (0.15 + 0.85 * age);
+    vec2 spread = vec2(cos(a), sin(a)) * size * sqrt(h2) * (0.25 + 1.1 * age);
     vec2 centre = position + velocity * drag + spread;
 
     float spin = h3 * 6.2832 + turn * spinSpeed * t * (1.0 + h1);
     float c = cos(spin);
     float s = sin(spin);
-    float halfSize = particleSize * (0.35 + 1.4 * age) * (0.7 + 0.6 * h2);
+    float halfSize = particleSize * (0.3 + 1.7 * age) * (0.6 + 0.8 * h3);
     vec2 corner = vec2(c * gl_Vertex.x - s * gl_Vertex.y, s * gl_Vertex.x + c * gl_Vertex.y) * halfSize;
 
+    lump = h1 * 40.0;
     texCoord = gl_Vertex.xy * 0.5 + 0.5;
     gl_Position = gl_ModelViewProjectionMatrix * vec4(centre + corner, 0.0, 1.0);
 }

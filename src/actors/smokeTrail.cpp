@@ -117,3 +117,9 @@ void SmokeTrail::draw(point) const
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     reportError();
 }
+
+const std::vector<point>& SmokeTrail::getVelocities() const { return velocities; }
+
+const std::vector<float>& SmokeTrail::getSeeds() const { return seeds; }
+
+const std::vector<uint32_t>& SmokeTrail::getCounts() const { return counts; }
