@@ -39,7 +39,9 @@ public:
         glViewport(0, 0, 1280, 1024);
     }
 
-    void TearDown() override { SDL_Quit(); }
+    // The window stays open until the process ends: closing it unloads the
+    // graphics driver, whose own allocations the leak checker could then no
+    // longer attribute (and suppress).
 };
 
 std::string captureStream(FILE* stream, int fd, const std::function<void()>& f)
