@@ -914,14 +914,14 @@ Image makeShockwaveBullet()
 // wrapped copies, so the picture repeats without seams.
 Image makeDust()
 {
-    const int size = 256;
+    const int size = 1024;
     Image img(size, size);
     Rng rng(101);
-    for (int i = 0; i < 110; ++i) {
+    for (int i = 0; i < 420; ++i) {
         float cx = rng.range(0.0f, static_cast<float>(size));
         float cy = rng.range(0.0f, static_cast<float>(size));
-        float radius = rng.range(0.5f, 1.3f);
-        float bright = rng.range(0.25f, 0.9f);
+        float radius = rng.range(0.6f, 1.4f);
+        float bright = rng.range(0.2f, 0.85f);
         float tint = rng.unit();
         Rgb colour = mix(Rgb{0.75f, 0.8f, 1.0f}, Rgb{1.0f, 0.9f, 0.75f}, tint);
         int reach = 5;
@@ -1167,7 +1167,7 @@ Image makeSmokeColors()
 // through the dark parts of space.
 Image makeBackground()
 {
-    const int size = 1024;
+    const int size = 2048;
     std::vector<Rgb> sky(static_cast<size_t>(size) * size, {0, 0, 0});
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
@@ -1217,15 +1217,15 @@ Image makeBackground()
             return Rgb{1.0f, 0.9f, 0.7f};
         return Rgb{1.0f, 0.7f, 0.5f};
     };
-    for (int i = 0; i < 5000; ++i) {
+    for (int i = 0; i < 20000; ++i) {
         Rgb c = starColour();
         addStar(rng.range(0.0f, size), rng.range(0.0f, size), rng.range(0.45f, 0.7f), c * rng.range(0.08f, 0.5f), 0.0f);
     }
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 0; i < 1600; ++i) {
         Rgb c = starColour();
         addStar(rng.range(0.0f, size), rng.range(0.0f, size), rng.range(0.7f, 1.1f), c * rng.range(0.5f, 0.9f), 0.0f);
     }
-    for (int i = 0; i < 14; ++i) {
+    for (int i = 0; i < 40; ++i) {
         Rgb c = starColour();
         addStar(rng.range(0.0f, size), rng.range(0.0f, size), rng.range(1.1f, 1.6f), c, rng.range(0.25f, 0.5f));
     }
