@@ -874,20 +874,14 @@ Image makeDot(int size, Rgb halo, Rgb core, float coreRadius)
     return img;
 }
 
-// A jagged hot shard pointing up.
+// A jagged hot shard of metal pointing up, glowing at its edges.
 Image makeFragment()
 {
     Image img(32, 32);
-    std::vector<Vec> shard = {{0.0f, 0.8f}, {0.22f, 0.25f}, {0.3f, -0.15f}, {0.1f, -0.62f}, {-0.16f, -0.45f}, {-0.28f, 0.05f}, {-0.12f, 0.4f}};
-    paintGlow(img, {0.0f, 0.0f}, 0.5f, {1.0f, 0.45f, 0.1f}, 0.7f);
-    img.forEach([&](Pixel& p, Vec q) {
-        float d = sdPolygon(q, shard);
-        float a = coverage(d, img.pixelSize());
-        if (a <= 0.0f)
-            return;
-        Rgb c = mix(Rgb{1.0f, 0.55f, 0.15f}, Rgb{1.0f, 0.95f, 0.7f}, clamp01(-d * 6.0f));
-        over(p, c, a);
-    });
+    std::vector<Vec> shard = {{0.05f, 0.78f}, {0.3f, 0.32f}, {0.18f, 0.06f}, {0.36f, -0.34f}, {0.04f, -0.7f}, {-0.22f, -0.3f}, {-0.34f, 0.1f}, {-0.1f, 0.26f}};
+    paintGlow(img, {0.0f, 0.0f}, 0.5f, {1.0f, 0.4f, 0.08f}, 0.75f);
+    paintSolid(img, [&](Vec p) { return sdPolygon(p, shard); }, {{1.0f, 0.62f, 0.3f}, 0.14f, 0.2f, 0.0f, 5});
+    paintGlow(img, {0.0f, 0.05f}, 0.16f, {1.0f, 0.95f, 0.8f}, 0.7f);
     return img;
 }
 
