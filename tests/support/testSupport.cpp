@@ -52,12 +52,23 @@ std::string captureStream(FILE* stream, int fd, const std::function<void()>& f)
     int tmp = mkstemp(name);
     int saved = dup(fd);
     dup2(tmp, fd);
-    f();
-    std::fflush(stream);
-    std::cout.flush();
-    std::cerr.flush();
-    dup2(saved, fd);
-    close(saved);
+    // The stream is given back even when f throws.
+    struct Restore {
+        FILE* stream;
+        int fd, saved;
+        ~Restore()
+        {
+            std::fflush(stream);
+            std::cout.flush();
+            std::cerr.flush();
+            dup2(saved, fd);
+            close(saved);
+        }
+    };
+    {
+        Restore restore{stream, fd, saved};
+        f();
+    }
     std::string text = testsupport::readFile(name);
     close(tmp);
     unlink(name);
