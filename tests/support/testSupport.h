@@ -41,7 +41,7 @@ private:
     std::string previous;
 };
 
-/// Reads one pixel of the back buffer as RGB bytes, counted from the bottom-left.
+/// Reads one pixel of the frame buffer being drawn, as RGB bytes, counted from the bottom-left.
 struct Rgb { int r, g, b; };
 Rgb readPixel(int x, int y);
 
