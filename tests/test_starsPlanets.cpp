@@ -1,0 +1,315 @@
+// Stars and planets: their reach and pull, swallowing with explosions while
+// the pass goes on, the player's touch-down and landing, orbits, spin, time
+// skipping, and what their drawing leaves behind.
+#include "planet.h"
+#include "star.h"
+
+#include "player.h"
+#include "projectile.h"
+#include "ship.h"
+#include "testSupport.h"
+#include "timerClasses.h"
+#include "worldState.h"
+
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+using testsupport::captureStdout;
+
+namespace {
+
+const char* const DATAFILES[][2] = {
+    {"test.xml", "universe"},       {"projectiles.xml", "projectiles"}, {"emitters.xml", "emitters"},
+    {"relations.xml", "relations"}, {"shipData.xml", "ships"},          {"PlayerData.xml", "player"},
+    {"EquipmentData.xml", "equipment"},
+};
+
+// A universe with empty data files, one world, and the player (radius 40)
+// far from everything.
+class Bodies : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string dir = testsupport::makeTempDir("quonzel-bodies");
+        for (const auto& file : DATAFILES)
+            testsupport::writeFile(dir + "/" + file[0], std::string("<") + file[1] + "/>");
+        testsupport::ScopedWorkDir here(dir);
+        captureStdout([&] { universe = std::make_unique<Universe>(); });
+        universe->worlds.emplace_back("Sol", 200000);
+        captureStdout([&] {
+            universe->player = new Player({90000, 90000}, 0.001f, 0.001f, 0.001f, 500.0f, 40.0f,
+                                          universe->emitters, std::vector<uint32_t>(), gravTool(), "engine", "hull");
+        });
+        WEAPONDATA.clear();
+    }
+
+    WorldState& world() { return universe->worlds[0]; }
+    Player& player() { return *universe->player; }
+    Ship& addShip(point at)
+    {
+        captureStdout([&] { world().ships.emplace_back(at, "none", 0, *universe); });
+        return world().ships.back();
+    }
+    Projectile& addShot(point at)
+    {
+        world().projectiles.emplace_back(at, 0.0f, world(), 0, 0.0f, 0.0f, 0, std::vector<short>());
+        return world().projectiles.back();
+    }
+    static Planet makePlanet(float radius, float rotationalSpeed, float orbitRadius = 0.0f, float orbitSpeed = 0.0f,
+                             float initLoc = 0.0f, int texture = 0)
+    {
+        Planet* made = nullptr;
+        captureStdout([&] {
+            made = new Planet(7, radius, 1e-6f, orbitRadius, orbitSpeed, initLoc, rotationalSpeed, 0.0f, texture,
+                              "Testworld");
+        });
+        Planet planet = *made;
+        delete made;
+        return planet;
+    }
+
+    std::unique_ptr<Universe> universe;
+};
+
+// The camera over the plane z = 0 centred on the origin, one unit about one pixel.
+void lookAtOrigin()
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glFrustum(-640, 640, -512, 512, 10000, 200000);
+    glTranslatef(0, 0, -10000);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    glColor4f(1, 1, 1, 1);
+}
+
+bool litAt(int x, int y)
+{
+    testsupport::Rgb p = testsupport::readPixel(640 + x, 512 + y);
+    glGetError();  // the pixel helper's read-buffer call is refused by this context
+    return p.r + p.g + p.b > 30;
+}
+
+} // namespace
+
+TEST_F(Bodies, StarReachIsTenRadiiTimesTheDensity)
+{
+    // Radius 1000 and "density" 2 (scaled as the loader scales it): 20000 units.
+    Star star(point{0, 0}, 1000.0f, 2.0f * GRAVITYMULTIPLIER, 1, "Sun");
+    Ship& inside = addShip(point{19999, 0});
+    Ship& outside = addShip(point{0, 20001});
+    Projectile& shot = addShot(point{-19999, 0});
+    Projectile& farShot = addShot(point{-20001, 0});
+    float shotX = shot.xSpd, farShotY = farShot.ySpd, farShotX = farShot.xSpd;
+    player().position = point{0, -19999};
+
+    lookAtOrigin();
+    star.update(world(), &player(), 16);
+
+    // (M / d^2) x dt x density, towards the star.
+    float expected = static_cast<float>(4.1866666666666665e9 / (19999.0 * 19999.0) * 16 * 2e-6);
+    EXPECT_NEAR(inside.gravity.x, -expected, expected * 1e-3);
+    EXPECT_FLOAT_EQ(inside.gravity.y, 0.0f);
+    ASSERT_EQ(inside.collidables.size(), 1u);
+    EXPECT_NEAR(inside.collidables[0].distance, 18999.0f, 0.01f);
+    EXPECT_FLOAT_EQ(inside.collidables[0].direction.x, -1.0f);
+    EXPECT_NEAR(shot.xSpd - shotX, expected, expected * 1e-3);
+    EXPECT_NEAR(player().getVelocity().y, expected, expected * 1e-3);
+
+    EXPECT_FLOAT_EQ(outside.gravity.y, 0.0f);
+    EXPECT_TRUE(outside.collidables.empty());
+    EXPECT_FLOAT_EQ(farShot.xSpd, farShotX);
+    EXPECT_FLOAT_EQ(farShot.ySpd, farShotY);
+    EXPECT_TRUE(world().timers.empty());
+}
+
+TEST_F(Bodies, SwallowedObjectsExplodeAndThePassGoesOn)
+{
+    Star star(point{0, 0}, 100.0f, 1e-6f, 1, "Sun");
+    // The second of three, exactly on the surface, is swallowed: the last one is still pulled.
+    Projectile& first = addShot(point{500, 0});
+    addShot(point{0, 100});
+    Projectile& last = addShot(point{-500, 0});
+    float firstX = first.xSpd, lastX = last.xSpd;
+    Ship& ship1 = addShip(point{0, 500});
+    addShip(point{-100, 0});
+    Ship& ship3 = addShip(point{0, -500});
+
+    lookAtOrigin();
+    star.update(world(), &player(), 16);
+    ASSERT_EQ(world().projectiles.size(), 2u);
+    EXPECT_LT(first.xSpd, firstX);
+    EXPECT_GT(last.xSpd, lastX);
+    ASSERT_EQ(world().ships.size(), 2u);
+    EXPECT_LT(ship1.gravity.y, 0.0f);
+    EXPECT_GT(ship3.gravity.y, 0.0f);
+    // One explosion for each object swallowed.
+    EXPECT_EQ(world().timers.size(), 2u);
+
+    // A planet swallows the same way.
+    Planet planet = makePlanet(50.0f, 0.0f, 300.0f);
+    addShot(point{300, 0});
+    addShip(point{310, 0});
+    planet.update(world(), &player(), 16, point{0, 0});
+    EXPECT_EQ(world().projectiles.size(), 2u);
+    EXPECT_EQ(world().ships.size(), 2u);
+    EXPECT_EQ(world().timers.size(), 4u);
+}
+
+TEST_F(Bodies, PlayerInsideAStarIsOnlyShownExplosions)
+{
+    Star star(point{0, 0}, 500.0f, 1e-6f, 1, "Sun");
+    player().position = point{100, 0};
+    lookAtOrigin();
+    for (int frame = 1; frame <= 3; ++frame) {
+        star.update(world(), &player(), 16);
+        EXPECT_EQ(world().timers.size(), static_cast<size_t>(frame));
+    }
+    EXPECT_FLOAT_EQ(player().getHealth(), 500.0f);
+    EXPECT_LT(player().getVelocity().x, 0.0f);
+
+    // At the very centre there is no direction to pull in: no NaN.
+    player().setVelocity(point{0, 0});
+    player().position = point{0, 0};
+    star.update(world(), &player(), 16);
+    EXPECT_FLOAT_EQ(player().getVelocity().x, 0.0f);
+    EXPECT_FLOAT_EQ(player().getVelocity().y, 0.0f);
+}
+
+TEST_F(Bodies, AStillFramePullsAndMovesNothingButTheStarStillSwallows)
+{
+    Star star(point{0, 0}, 100.0f, 1e-6f, 1, "Sun");
+    star.addPlanet(makePlanet(50.0f, 0.1f, 1000.0f, 0.01f, 90.0f));
+    star.skipTime(0);
+    point before = star.getPlanets()[0].getPosition();
+    addShot(point{0, 1000});  // inside the planet
+    addShot(point{10, 0});    // inside the star
+    Projectile& free = addShot(point{0, 3000});
+    float freeY = free.ySpd;
+
+    lookAtOrigin();
+    star.update(world(), &player(), 0);
+    EXPECT_FLOAT_EQ(star.getPlanets()[0].getPosition().x, before.x);
+    EXPECT_FLOAT_EQ(star.getPlanets()[0].getPosition().y, before.y);
+    ASSERT_EQ(world().projectiles.size(), 2u);
+    EXPECT_FLOAT_EQ(world().projectiles.front().position.y, 1000.0f);
+    EXPECT_FLOAT_EQ(free.ySpd, freeY);
+}
+
+TEST_F(Bodies, TouchDownAlwaysLandsAndHardOnesHurt)
+{
+    struct Case {
+        float speed;
+        bool explodes;
+        float damage;
+    } cases[] = {{0.99f, false, 0.0f}, {1.5f, true, 50.0f}};
+    for (const Case& c : cases) {
+        world().timers.clear();
+        Planet planet = makePlanet(100.0f, 0.0f, 1000.0f, 0.0f, 0.0f);
+        planet.skipTime(0, point{0, 0});  // at (1000, 0), standing still
+        player().landed = false;
+        player().hitpoints = 500.0f;
+        // Touching: the centres are the two radii apart, moving in at speed.
+        player().position = point{1000, 140};
+        player().setVelocity(point{0, -c.speed});
+        planet.update(world(), &player(), 16, point{0, 0});
+        EXPECT_TRUE(player().isLanded()) << c.speed;
+        EXPECT_EQ(player().planetId, 7);
+        EXPECT_EQ(world().timers.size(), c.explodes ? 1u : 0u) << c.speed;
+        EXPECT_NEAR(player().getHealth(), 500.0f - c.damage, 1e-3f) << c.speed;
+        for (TimerBase* t : world().timers)
+            delete t;
+    }
+    world().timers.clear();
+}
+
+TEST_F(Bodies, LandedPlayerIsCarriedRoundASpinningPlanet)
+{
+    Planet planet = makePlanet(100.0f, 0.01f, 0.0f, 0.0f, 0.0f);
+    planet.skipTime(0, point{0, 0});
+    // Land on top of it, then ride it for a few frames.
+    player().position = point{0, 140};
+    player().setVelocity(point{0, 0});
+    planet.update(world(), &player(), 16, point{0, 0});
+    ASSERT_TRUE(player().isLanded());
+
+    float angle = std::atan2(140.0f, 0.0f);
+    for (int frame = 0; frame < 5; ++frame) {
+        point old = player().position;
+        planet.update(world(), &player(), 100, point{0, 0});
+        angle += 0.01f * 100 * 0.0174444f;
+        EXPECT_NEAR(player().position.x, std::cos(angle) * 140.0f, 1e-3f);
+        EXPECT_NEAR(player().position.y, std::sin(angle) * 140.0f, 1e-3f);
+        EXPECT_NEAR(player().theta, angle, 1e-5f);
+        // The velocity is the displacement itself, not divided by the frame time.
+        EXPECT_NEAR(player().getVelocity().x, player().position.x - old.x, 1e-4f);
+        EXPECT_NEAR(player().getVelocity().y, player().position.y - old.y, 1e-4f);
+    }
+
+    // Another planet far away leaves the landed player alone.
+    Planet other = makePlanet(100.0f, 0.5f, 5000.0f);
+    point here = player().position;
+    other.update(world(), &player(), 100, point{0, 0});
+    EXPECT_FLOAT_EQ(player().position.x, here.x);
+}
+
+TEST_F(Bodies, OrbitSpinAndSkippedTime)
+{
+    // 90 degrees a millisecond is pi/2 in the game's own 3.14 / 180.
+    Planet planet = makePlanet(10.0f, 2.0f, 1000.0f, 0.09f, 90.0f);
+    EXPECT_FLOAT_EQ(planet.getPosition().x, 0.0f);
+    std::string out = captureStdout([] { Planet named(0, 1, 1, 1, 1, 1, 1, 1, 1, "Vulcan"); });
+    EXPECT_EQ(out, "Vulcan\n");
+
+    planet.update(world(), &player(), 10, point{500, 0});
+    float angle = 90.0f * 3.14f / 180.0f + 0.09f * 3.14f / 180.0f * 10;
+    EXPECT_NEAR(planet.getPosition().x, 500 + std::cos(angle) * 1000, 1e-2f);
+    EXPECT_NEAR(planet.getPosition().y, std::sin(angle) * 1000, 1e-2f);
+    EXPECT_GT(std::hypot(planet.getVelocity().x, planet.getVelocity().y), 0.1f);
+
+    planet.skipTime(1000, point{500, 0});
+    angle += 0.09f * 3.14f / 180.0f * 1000;
+    EXPECT_NEAR(planet.getPosition().x, 500 + std::cos(angle) * 1000, 0.1f);
+    EXPECT_NEAR(planet.getPosition().y, std::sin(angle) * 1000, 0.1f);
+    EXPECT_FLOAT_EQ(planet.getVelocity().x, 0.0f);
+    EXPECT_FLOAT_EQ(planet.getVelocity().y, 0.0f);
+}
+
+TEST_F(Bodies, DrawingAndWhatItLeavesBehind)
+{
+    // Slot 50 is no slot of the texture list: drawn with texture 0, a plain square.
+    Star star(point{-200, 0}, 100.0f, 1e-6f, 50, "Sun");
+    star.addPlanet(makePlanet(60.0f, 0.0f, 400.0f, 0.0f, 0.0f, -3));
+    lookAtOrigin();
+    glEnable(GL_BLEND);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    star.update(world(), &player(), 16);
+
+    EXPECT_TRUE(litAt(-200, 0));
+    EXPECT_TRUE(litAt(-200 + 95, 95));
+    EXPECT_FALSE(litAt(-200 + 105, 0));
+    EXPECT_TRUE(litAt(200, 0));
+    EXPECT_FALSE(litAt(200 + 65, 0));
+
+    GLint value = 0;
+    glGetIntegerv(GL_BLEND_SRC_RGB, &value);
+    EXPECT_EQ(value, GL_SRC_ALPHA);
+    glGetIntegerv(GL_BLEND_DST_RGB, &value);
+    EXPECT_EQ(value, GL_ONE);
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &value);
+    EXPECT_EQ(value, GL_REPLACE);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &value);
+    EXPECT_EQ(value, 0);
+    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &value);
+    EXPECT_EQ(value, 1);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
