@@ -290,7 +290,6 @@ TEST(ShippedShaders, FlameGrowsWithThrust)
         // Bright at the nozzle, just behind the ship.
         testsupport::Rgb nozzle = testsupport::readPixel(640, 512 - 80);
         EXPECT_GT(nozzle.r, 150) << burning;
-        glGetError();  // the pixel helper's read-buffer call is refused by this context
     }
     EXPECT_GT(lit[0], 500);
     EXPECT_GT(lit[1], 2 * lit[0]);

@@ -100,7 +100,6 @@ testsupport::Rgb lineColourAt(int x)
 {
     testsupport::Rgb a = testsupport::readPixel(640 + x, 512);
     testsupport::Rgb b = testsupport::readPixel(640 + x, 511);
-    glGetError();  // the pixel helper's read-buffer call is refused by this context
     return a.r + a.g + a.b >= b.r + b.g + b.b ? a : b;
 }
 
@@ -246,7 +245,6 @@ TEST_F(Walls, PassRemovesSpentWallsAndGoesOnWithTheNext)
     // The last wall was still drawn after the removal.
     testsupport::Rgb p = testsupport::readPixel(640, 512 - 50);
     testsupport::Rgb q = testsupport::readPixel(640, 511 - 50);
-    glGetError();
     EXPECT_GT(std::max(p.b, q.b), 200);
     // Walls of other worlds stand still.
     EXPECT_EQ(world(1).gravityWalls.front().getWells()[0].timeLeft, 1000);

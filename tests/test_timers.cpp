@@ -92,7 +92,6 @@ void lookAtOrigin()
 bool litAt(int x, int y)
 {
     testsupport::Rgb p = testsupport::readPixel(640 + x, 512 + y);
-    glGetError();  // the pixel helper's read-buffer call is refused by this context
     return p.r + p.g + p.b > 30;
 }
 

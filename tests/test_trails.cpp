@@ -98,7 +98,6 @@ testsupport::Rgb pixelAt(float x, float y)
 {
     testsupport::Rgb p = testsupport::readPixel(640 + static_cast<int>(std::lround(x)),
                                                 512 + static_cast<int>(std::lround(y)));
-    glGetError();  // the pixel helper's read-buffer call is refused by this context
     return p;
 }
 
