@@ -6,15 +6,19 @@
 #include "planetBridge.h"
 #include "player.h"
 #include "startLua.h"
+#include "font.h"
 #include "testSupport.h"
 #include "uiDisplay.h"
 #include "worldState.h"
 
+#include <GL/glew.h>
+#include <GL/glu.h>
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
 #include <boost/filesystem.hpp>
 
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -199,7 +203,11 @@ const char* smallUniverse = R"(<universe>
   </world>
   <world name="Beta" size="20000">
     <star name="Vega" xcoord="0" ycoord="0" radius="300" density="1" texture="14">
-      <planet name="Cold" texture="10" radius="50" orbitRadius="1500"/>
+      <planet name="Cold" texture="10" radius="50" orbitRadius="1500">
+        <tradeGood name="Good1" price="1"/><tradeGood name="Good2" price="2"/><tradeGood name="Good3" price="3"/>
+        <tradeGood name="Good4" price="4"/><tradeGood name="Good5" price="5"/><tradeGood name="Good6" price="6"/>
+        <tradeGood name="Good7" price="7.25"/>
+      </planet>
       <planet name="Home" texture="10" radius="60" orbitRadius="2500" element2="44" health="55.5"
               qualityFactor1="0.25" defenceLevel="3">
         <extraData mood="calm" founded="2201"/>
@@ -515,6 +523,260 @@ TEST_F(SmallUniverse, GoodsListsInDocumentOrder)
     lua.run("assert(none == 0)");
     EXPECT_TRUE(contains(out, "No pieces pushed"));
     EXPECT_FALSE(contains(out, "Planet found"));
+}
+
+// ---------------------------------------------------------------------------
+// The game's ui.lua, driven as the main loop drives it.
+
+class ShipComputer : public SmallUniverse {
+protected:
+    void SetUp() override
+    {
+        SmallUniverse::SetUp();
+        if (uiTextures.empty()) {
+            captureStdout([] { loadUITextures(); });
+        }
+        static Font* font = nullptr;
+        if (!font) {
+            // As at start-up: glyph rows are byte-packed.
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            captureStdout([] { font = new Font("subatomic.tsoonami.ttf"); });
+        }
+        fonts = {font};
+        ASSERT_EQ(luaL_dofile(lua.L, "ui.lua"), 0) << lua_tostring(lua.L, -1);
+        startOutput = captureStdout([&] { initLua(*universe, lua.L); });
+    }
+
+    // The e key.
+    void pressE()
+    {
+        std::vector<float> values{1, 6.4f, 9.4f, -94};
+        captureStdout([&] { uiEvent(*universe, values, fonts, lua.L); });
+    }
+
+    // The display pass of one frame: draw, exchange, drop a finished display.
+    void frame()
+    {
+        captureStdout([&] {
+            std::vector<uiDisplay>& displays = universe->uiDisplays;
+            for (size_t i = 0; i < displays.size();) {
+                displays[i].draw();
+                if (!displays[i].update(*universe, fonts, lua.L)) {
+                    displays.erase(displays.begin() + static_cast<std::ptrdiff_t>(i));
+                } else {
+                    i++;
+                }
+            }
+        });
+        ASSERT_EQ(lua_gettop(lua.L), 0);
+    }
+
+    uiDisplayBase* find(const std::string& name)
+    {
+        for (uiDisplay& display : universe->uiDisplays) {
+            for (uiDisplayBase* element : display.elements) {
+                if (element->name == name) {
+                    return element;
+                }
+            }
+        }
+        return nullptr;
+    }
+
+    std::string textOf(const std::string& name)
+    {
+        uiDisplayBase* element = find(name);
+        if (auto* box = dynamic_cast<uiBox*>(element)) {
+            return box->text;
+        }
+        if (auto* button = dynamic_cast<uiButton*>(element)) {
+            return button->text;
+        }
+        return element ? "(not text)" : "(missing)";
+    }
+
+    // A left click on the element's centre, then the frame that reports it.
+    void click(const std::string& name, float dx = 0, float dy = 0)
+    {
+        uiDisplayBase* element = find(name);
+        ASSERT_NE(element, nullptr) << name;
+        point p{(element->x1 + element->x2) / 2 + dx, (element->y1 + element->y2) / 2 + dy};
+        for (uiDisplay& display : universe->uiDisplays) {
+            display.mouseClick(p, *universe, lua.L);
+        }
+        frame();
+    }
+
+    std::vector<Font*> fonts;
+    std::string startOutput;
+};
+
+TEST_F(ShipComputer, StartUpAnswerCreatesNothing)
+{
+    EXPECT_TRUE(universe->uiDisplays.empty());
+    EXPECT_FALSE(contains(startOutput, "Lua event error"));
+    EXPECT_EQ(lua_gettop(lua.L), 0);
+}
+
+TEST_F(ShipComputer, FlyingPanelAndNoSecondCopy)
+{
+    pressE();
+    ASSERT_EQ(universe->uiDisplays.size(), 1u);
+    EXPECT_EQ(universe->uiDisplays[0].name, "shipComputer");
+    EXPECT_EQ(textOf("status"), "Flying");
+    EXPECT_EQ(textOf("world").rfind("World: ", 0), 0u);
+    EXPECT_EQ(find("owner"), nullptr);
+    EXPECT_NE(find("close"), nullptr);
+    EXPECT_NE(find("lockKeys"), nullptr);
+    size_t count = universe->uiDisplays[0].size();
+    pressE();
+    ASSERT_EQ(universe->uiDisplays.size(), 1u);
+    EXPECT_EQ(universe->uiDisplays[0].size(), count);
+    frame(); // untouched: nothing changes
+    EXPECT_EQ(universe->uiDisplays[0].size(), count);
+}
+
+TEST_F(ShipComputer, LandedPanelShowsThePlanet)
+{
+    universe->player->setLanded(0);
+    pressE();
+    ASSERT_EQ(universe->uiDisplays.size(), 1u);
+    EXPECT_EQ(textOf("status"), "Landed on Ona");
+    EXPECT_EQ(textOf("owner"), "Owner: Free Pilots");
+    EXPECT_EQ(textOf("healthLabel"), "Health 80");
+    EXPECT_EQ(dynamic_cast<uiBar*>(find("healthBar"))->curVal, 80.0f);
+    EXPECT_EQ(textOf("dep1Amount"), "10");
+    EXPECT_EQ(textOf("dep3Amount"), "2");
+    EXPECT_EQ(textOf("dep1Stock"), "30");
+    EXPECT_EQ(textOf("dep1Drill"), "2");
+    std::vector<std::string> market;
+    for (int r = 1; r <= 6; r++) {
+        market.push_back(textOf("row" + std::to_string(r) + "Name") + "|" + textOf("row" + std::to_string(r) + "Price"));
+    }
+    EXPECT_EQ(market, (std::vector<std::string>{"- Trade goods -|", "Ore|12 cr", "Ice|3.5 cr", "Grain|7 cr",
+                                                "- Equipment -|", "Scanner|900 cr"}));
+    EXPECT_EQ(find("marketScroll"), nullptr); // six rows fit
+    EXPECT_EQ(textOf("drillText"), "Ferrite: level 2 -> 2");
+    // Every element lies inside the window's UI space.
+    for (uiDisplayBase* element : universe->uiDisplays[0].elements) {
+        EXPECT_GE(element->x1, 0.0f);
+        EXPECT_LE(element->x2, 100.0f);
+        EXPECT_GE(element->y1, 0.0f);
+        EXPECT_LE(element->y2, 100.0f);
+    }
+}
+
+TEST_F(ShipComputer, LongMarketScrolls)
+{
+    universe->player->setLanded(2);
+    pressE();
+    ASSERT_NE(find("marketScroll"), nullptr);
+    EXPECT_EQ(textOf("row1Name"), "- Trade goods -");
+    EXPECT_EQ(textOf("row6Name"), "Good5");
+    auto* scroll = dynamic_cast<uiScroller*>(find("marketScroll"));
+    click("marketScroll", 0, -(scroll->y2 - scroll->y1) / 2 + 1); // the bottom arrow
+    EXPECT_EQ(textOf("row1Name"), "Good1");
+    EXPECT_EQ(textOf("row6Name"), "Good6");
+    click("marketScroll", 0, -(scroll->y2 - scroll->y1) / 2 + 1);
+    EXPECT_EQ(textOf("row6Name"), "Good7");
+    EXPECT_EQ(textOf("row6Price"), "7.2 cr");
+}
+
+TEST_F(ShipComputer, ApplyWritesTheDrillLevelAndKeepsExtraData)
+{
+    universe->player->setLanded(3);
+    pressE();
+    click("drillPick"); // the second deposit
+    EXPECT_EQ(textOf("drillText"), "Cuprite: level 0 -> 0");
+    // Drag the slider's track to 70 %: the track runs inside the two arrows.
+    auto* drill = dynamic_cast<uiSlider*>(find("drillSlider"));
+    ASSERT_NE(drill, nullptr);
+    float start = drill->x1 + drill->arrowWidth, end = drill->x2 - drill->arrowWidth;
+    point p{start + 0.7f * (end - start), (drill->y1 + drill->y2) / 2};
+    int dt = 16;
+    universe->uiDisplays[0].mouseDrag(p, dt, *universe, lua.L);
+    frame();
+    EXPECT_EQ(dynamic_cast<uiSlider*>(find("drillSlider"))->curVal, 7.0f);
+    EXPECT_EQ(textOf("drillText"), "Cuprite: level 0 -> 7");
+    EXPECT_EQ(universe->planetDataList[3].drillLevel2, 0);
+
+    click("apply");
+    EXPECT_EQ(universe->planetDataList[3].drillLevel2, 7);
+    EXPECT_EQ(universe->planetDataList[3].element2, 44); // nothing else written
+    EXPECT_EQ(textOf("stored"), "Stored: level 7");
+    EXPECT_EQ(textOf("dep2Drill"), "7");
+    std::map<std::string, std::string> extra;
+    for (const luaStringPair& pair : universe->extraPlanetData[3]) {
+        extra[pair.key] = pair.value;
+    }
+    EXPECT_EQ(extra, (std::map<std::string, std::string>{{"drillLevel2", "7"}, {"founded", "2201"}, {"mood", "calm"}}));
+}
+
+TEST_F(ShipComputer, LockToggleAndCloseDropsTheDisplay)
+{
+    pressE();
+    click("lockKeys");
+    EXPECT_FALSE(universe->player->keysOn);
+    EXPECT_EQ(textOf("lockKeys"), "Keys locked");
+    click("lockKeys");
+    EXPECT_TRUE(universe->player->keysOn);
+    EXPECT_EQ(textOf("lockKeys"), "Lock keys");
+
+    // Landing while the panel is open shows on the next exchange.
+    universe->player->setLanded(0);
+    click("refresh");
+    EXPECT_EQ(textOf("status"), "Landed on Ona");
+
+    click("close");
+    EXPECT_TRUE(universe->uiDisplays.empty());
+    pressE(); // opens again once closed
+    ASSERT_EQ(universe->uiDisplays.size(), 1u);
+    EXPECT_EQ(textOf("status"), "Landed on Ona");
+}
+
+// Draws the panel as the main loop does and looks at the screen; with
+// QUONZEL_UI_SHOT set, the frame is also written there as a PPM picture.
+TEST_F(ShipComputer, PanelDrawsOnTheRightOfTheScreen)
+{
+    universe->player->setLanded(0);
+    pressE();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluOrtho2D(0, 100, 0, 100);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    frame();
+    glFinish();
+    std::vector<unsigned char> rgb(1280 * 1024 * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, 1280, 1024, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    auto lit = [&](int x0, int x1) {
+        int count = 0;
+        for (int y = 0; y < 1024; y++) {
+            for (int x = x0; x < x1; x++) {
+                const unsigned char* p = &rgb[(static_cast<size_t>(y) * 1280 + x) * 3];
+                count += p[0] + p[1] + p[2] > 120 ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    EXPECT_EQ(lit(0, 740), 0);        // the flight view stays clear
+    EXPECT_GT(lit(750, 1270), 20000); // frame, texts, bars and buttons
+    if (const char* shot = std::getenv("QUONZEL_UI_SHOT")) {
+        std::string header = "P6\n1280 1024\n255\n";
+        std::string image;
+        for (int y = 1023; y >= 0; y--) {
+            image.append(reinterpret_cast<const char*>(&rgb[static_cast<size_t>(y) * 1280 * 3]), 1280 * 3);
+        }
+        testsupport::writeFile(shot, header + image);
+    }
 }
 
 } // namespace

@@ -29,6 +29,7 @@ std::vector<Font*> fontList()
 {
     static Font* font = nullptr;
     if (!font) {
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1); // as at start-up: glyph rows are byte-packed
         captureStdout([] { font = new Font(testsupport::runDir() + "/subatomic.tsoonami.ttf"); });
     }
     return {font};

@@ -1,0 +1,326 @@
+-- The ship computer: the game's user interface.
+--
+-- The game calls addUI once at start-up (no arguments) and again with event
+-- values when the e key is pressed; that second call opens the ship computer
+-- panel on the right of the screen. Whenever the pilot touches one of its
+-- elements the game calls updateUI with a report of every element, and the
+-- panel is redrawn from the live game state: which world the ship is in,
+-- whether it is flying or landed, and for a landed ship the planet's records,
+-- deposits, market, and a drill control that writes the planet's record.
+--
+-- The panel is described afresh on every exchange (build) and the answer
+-- tells the game only what changed (diff): elements that stay are updated in
+-- place with complete tables, new ones are added, vanished ones deleted.
+
+local PANEL = "shipComputer"
+
+-- Names for what the game only numbers, in the order of the universe file's
+-- worlds and the relations file's factions; anything beyond is shown by number.
+local worldNames = {"Halvard Reach", "Sable Drift", "Concord Verge"}
+local factionNames = {"Free Pilots", "Crimson Reavers", "Halvard Guild", "Sable Syndicate",
+                      "Concord Militia", "Hive Swarm"}
+-- What the five element amounts of a planet record stand for.
+local depositNames = {"Ferrite", "Cuprite", "Cryo Ice", "Titanite", "Helium-3"}
+
+local MARKET_ROWS = 6
+local DRILL_MAX = 10
+
+-- What the panel remembers between exchanges.
+local panel = {
+    open = false,
+    shown = {},        -- names of the elements now in the display
+    planetId = nil,    -- the planet the settings below belong to
+    drillDeposit = 1,  -- which deposit the drill control works on
+    drillTarget = nil, -- the level chosen on the slider, nil for the stored one
+    stored = nil,      -- what the last Apply wrote, as read back
+    marketTop = 0,     -- first market row shown
+    keysLocked = false,
+}
+
+-- Element tables -------------------------------------------------------------
+-- Every table is complete (corners included) so the same table can create an
+-- element or update one in place.
+
+local function text(name, x1, y1, x2, y2, caption)
+    return {type = "text", name = name, x1 = x1, y1 = y1, x2 = x2, y2 = y2, text = caption, font = 0}
+end
+
+local function box(name, x1, y1, x2, y2, caption)
+    return {type = "box", name = name, x1 = x1, y1 = y1, x2 = x2, y2 = y2, text = caption or "", font = 0}
+end
+
+local function button(name, x1, y1, x2, y2, caption, down)
+    return {type = "button", name = name, x1 = x1, y1 = y1, x2 = x2, y2 = y2, text = caption, font = 0,
+            initialState = down and 2 or 0, state = down and 1 or 0}
+end
+
+local function bar(name, x1, y1, x2, y2, low, high, value)
+    return {type = "bar", name = name, x1 = x1, y1 = y1, x2 = x2, y2 = y2,
+            leftVal = low, rightVal = high, curVal = value}
+end
+
+local function slider(name, x1, y1, x2, y2, low, high, value)
+    return {type = "slider", name = name, x1 = x1, y1 = y1, x2 = x2, y2 = y2, arrowWidth = 0,
+            leftVal = low, rightVal = high, curVal = value}
+end
+
+local function scroller(name, x1, y1, x2, y2, low, high, value)
+    return {type = "scroller", name = name, x1 = x1, y1 = y1, x2 = x2, y2 = y2, arrowWidth = 2.5,
+            leftVal = low, rightVal = high, curVal = value}
+end
+
+-- Formatting -------------------------------------------------------------------
+
+local function worldName(index)
+    return worldNames[index + 1] or ("World " .. index)
+end
+
+local function factionName(index)
+    if index < 0 then
+        return "nobody"
+    end
+    return factionNames[index + 1] or ("Faction " .. index)
+end
+
+local function number(value)
+    if value == math.floor(value) then
+        return string.format("%d", value)
+    end
+    return string.format("%.1f", value)
+end
+
+local function clamp(value, low, high)
+    return math.max(low, math.min(high, value))
+end
+
+-- The market: trade goods, then equipment, each under a heading.
+local function marketRows(id)
+    local rows = {}
+    local goods = {getPlanetTradeGoods(id)}
+    local gear = {getPlanetEquipment(id)}
+    for _, list in ipairs({{"Trade goods", goods}, {"Equipment", gear}}) do
+        if #list[2] > 0 and type(list[2][1]) == "table" then
+            rows[#rows + 1] = {heading = list[1]}
+            for _, item in ipairs(list[2]) do
+                rows[#rows + 1] = {name = item.name, price = number(item.price) .. " cr"}
+            end
+        end
+    end
+    return rows
+end
+
+-- The panel ------------------------------------------------------------------
+
+local X1, X2 = 60, 98
+
+-- The part shown while landed: records, deposits, market and drill control.
+local function buildPlanet(out, id)
+    local p = getPlanetData(id)
+    if panel.planetId ~= id then
+        panel.planetId, panel.drillTarget, panel.stored, panel.marketTop = id, nil, nil, 0
+    end
+    out[#out + 1] = text("owner", X1, 82, X2, 85, "Owner: " .. factionName(p.factionOwner))
+    out[#out + 1] = text("healthLabel", X1, 79, 73, 82, "Health " .. number(p.health))
+    out[#out + 1] = bar("healthBar", 74, 79.8, 97, 81.4, 0, math.max(100, p.health), p.health)
+
+    -- Deposits: one row per element, the amount as a bar against the richest.
+    local columns = {{"Deposit", 60.5, 71}, {"Amount", 71, 83}, {"Stock", 83, 91}, {"Drill", 91, 97.5}}
+    for i, c in ipairs(columns) do
+        out[#out + 1] = text("depHead" .. i, c[2], 75.5, c[3], 78.5, c[1])
+    end
+    local richest = 1
+    for i = 1, 5 do
+        richest = math.max(richest, p["element" .. i])
+    end
+    for i = 1, 5 do
+        local y = 75.5 - i * 2.6
+        out[#out + 1] = text("dep" .. i .. "Name", 60.5, y, 71, y + 2.6, depositNames[i])
+        out[#out + 1] = bar("dep" .. i .. "Bar", 72, y + 0.5, 82, y + 2.1, 0, richest, p["element" .. i])
+        out[#out + 1] = text("dep" .. i .. "Amount", 71, y, 83, y + 2.6, number(p["element" .. i]))
+        out[#out + 1] = text("dep" .. i .. "Stock", 83, y, 91, y + 2.6, number(p["elementStockpile" .. i]))
+        out[#out + 1] = text("dep" .. i .. "Drill", 91, y, 97.5, y + 2.6, number(p["drillLevel" .. i]))
+    end
+
+    -- Market, with a scroller once it is longer than the panel has rows for.
+    out[#out + 1] = box("marketTitle", 60.5, 56.5, 97.5, 59.5, "Market")
+    local rows = marketRows(id)
+    local lastTop = math.max(0, #rows - MARKET_ROWS)
+    panel.marketTop = clamp(panel.marketTop, 0, lastTop)
+    local priceRight = lastTop > 0 and 94 or 97.5
+    for r = 1, math.min(MARKET_ROWS, #rows) do
+        local row = rows[panel.marketTop + r]
+        local y = 56.5 - r * 2.6
+        if row.heading then
+            out[#out + 1] = text("row" .. r .. "Name", 60.5, y, priceRight, y + 2.6, "- " .. row.heading .. " -")
+            out[#out + 1] = text("row" .. r .. "Price", priceRight - 1, y, priceRight, y + 2.6, "")
+        else
+            out[#out + 1] = text("row" .. r .. "Name", 60.5, y, 84, y + 2.6, row.name)
+            out[#out + 1] = text("row" .. r .. "Price", 84, y, priceRight, y + 2.6, row.price)
+        end
+    end
+    if #rows == 0 then
+        out[#out + 1] = text("row1Name", 60.5, 53.9, 97.5, 56.5, "Nothing for sale here")
+    end
+    if lastTop > 0 then
+        -- Upright, value at the top end = first row: the thumb runs down the list.
+        out[#out + 1] = scroller("marketScroll", 94.8, 56.5 - MARKET_ROWS * 2.6, 97.5, 56.5,
+                                 0, lastTop, lastTop - panel.marketTop)
+    end
+
+    -- Drill control: pick a deposit, choose a level, Apply writes the record.
+    local d = panel.drillDeposit
+    local current = p["drillLevel" .. d]
+    local target = panel.drillTarget or current
+    out[#out + 1] = box("drillTitle", 60.5, 35.5, 97.5, 38.5, "Drill")
+    out[#out + 1] = text("drillText", X1, 32, X2, 35,
+                         depositNames[d] .. ": level " .. number(current) .. " -> " .. number(target))
+    out[#out + 1] = slider("drillSlider", 61, 28, 82, 31, 0, DRILL_MAX, target)
+    out[#out + 1] = button("drillPick", 83, 27.7, 97.5, 31.3, "Next deposit", false)
+    out[#out + 1] = button("apply", 61, 23, 75, 26.6, "Apply", false)
+    out[#out + 1] = text("stored", 75, 23, 97.5, 26.6, panel.stored or "")
+end
+
+-- The whole panel for the current game state, in drawing order reversed:
+-- the frame comes last so the game draws it first.
+local function build()
+    local out = {}
+    out[#out + 1] = box("title", 60.5, 91.5, 97.5, 94.5, "SHIP COMPUTER")
+    out[#out + 1] = text("world", X1, 88, X2, 91, "World: " .. worldName(getPlayerWorld()))
+    local id = getPlayerLandedPlanetId()
+    if getIsPlayerLanded() == 1 and id >= 0 then
+        out[#out + 1] = text("status", X1, 85, X2, 88, "Landed on " .. getDecodedPlanetName(id))
+        buildPlanet(out, id)
+    else
+        out[#out + 1] = text("status", X1, 85, X2, 88, "Flying")
+        out[#out + 1] = text("flyHint1", X1, 78, X2, 81, "No planet under the ship.")
+        out[#out + 1] = text("flyHint2", X1, 75, X2, 78, "Land to read its records,")
+        out[#out + 1] = text("flyHint3", X1, 72, X2, 75, "trade and set its drills.")
+    end
+    out[#out + 1] = button("lockKeys", 61, 6.5, 74, 10.5, panel.keysLocked and "Keys locked" or "Lock keys",
+                           panel.keysLocked)
+    out[#out + 1] = button("refresh", 75, 6.5, 86, 10.5, "Refresh", false)
+    out[#out + 1] = button("close", 87, 6.5, 97.5, 10.5, "Close", false)
+    out[#out + 1] = box("frame", 59, 5, 99, 95.5, "")
+    return out
+end
+
+-- The answer that turns the shown panel into the one just built.
+local function diff(elements)
+    local answer, wanted = {}, {}
+    for _, e in ipairs(elements) do
+        wanted[e.name] = true
+    end
+    for name in pairs(panel.shown) do
+        if not wanted[name] then
+            answer[#answer + 1] = {name = name, delete = 1}
+        end
+    end
+    for _, e in ipairs(elements) do
+        if not panel.shown[e.name] then
+            e.new = true
+        end
+        answer[#answer + 1] = e
+    end
+    panel.shown = wanted
+    return answer
+end
+
+-- Actions ----------------------------------------------------------------------
+
+-- Writes the chosen drill level into the planet's record and reads it back.
+-- The planet's free-form extra data is passed along so that it survives
+-- (the game keeps a text copy of whatever table is written as that data).
+local function applyDrill()
+    local id = getPlayerLandedPlanetId()
+    if getIsPlayerLanded() ~= 1 or id < 0 or panel.planetId ~= id then
+        return
+    end
+    local key = "drillLevel" .. panel.drillDeposit
+    local record, extra = getPlanetData(id)
+    local write = {}
+    for k, v in pairs(extra) do
+        if record[k] == nil then
+            write[k] = v
+        end
+    end
+    write[key] = panel.drillTarget or record[key]
+    setPlanetData(write, id)
+    local after = getPlanetData(id)
+    panel.drillTarget = nil
+    panel.stored = "Stored: level " .. number(after[key])
+end
+
+-- What a changed element asks for. Values first, then the buttons, so an
+-- Apply in the same exchange as a slider move writes the new value.
+local function handle(reports)
+    local pressed = {}
+    for _, r in ipairs(reports) do
+        if r.modified then
+            if r.name == "drillSlider" then
+                panel.drillTarget = clamp(math.floor(r.curVal + 0.5), 0, DRILL_MAX)
+                panel.stored = nil
+            elseif r.name == "marketScroll" then
+                panel.marketTop = math.floor(r.rightVal - r.curVal + 0.5)
+            else
+                pressed[r.name] = r
+            end
+        end
+    end
+    if pressed.lockKeys then
+        panel.keysLocked = pressed.lockKeys.state == 1
+        if panel.keysLocked then
+            disablePlayerInput()
+        else
+            enablePlayerInput()
+        end
+    end
+    if pressed.drillPick then
+        panel.drillDeposit = panel.drillDeposit % 5 + 1
+        panel.drillTarget, panel.stored = nil, nil
+    end
+    if pressed.apply then
+        applyDrill()
+    end
+    return pressed.close ~= nil
+end
+
+-- The game's calls -------------------------------------------------------------
+
+function addUI(eventType, ...)
+    -- The start-up call carries no event; other events and a second e while
+    -- the panel is open are answered with nothing.
+    if eventType ~= 1 or panel.open then
+        return nil
+    end
+    panel.open = true
+    local elements = build()
+    panel.shown = {}
+    for _, e in ipairs(elements) do
+        panel.shown[e.name] = true
+    end
+    elements[#elements + 1] = PANEL
+    return unpack(elements)
+end
+
+function updateUI(displayName, ...)
+    if displayName ~= PANEL then
+        return
+    end
+    local reports = {...}
+    if handle(reports) then
+        -- Close: delete every element, so the game drops the display.
+        local answer, seen = {}, {}
+        for _, r in ipairs(reports) do
+            seen[r.name] = true
+        end
+        for name in pairs(panel.shown) do
+            seen[name] = true
+        end
+        for name in pairs(seen) do
+            answer[#answer + 1] = {name = name, delete = 1}
+        end
+        panel.open, panel.shown = false, {}
+        return unpack(answer)
+    end
+    return unpack(diff(build()))
+end
