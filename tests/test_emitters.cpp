@@ -272,13 +272,21 @@ TEST(ShippedShaders, FlameGrowsWithThrust)
     ASSERT_TRUE(emitters.getUniform(program, "thrust", thrust));
     ASSERT_TRUE(emitters.getUniform(program, "time", time));
 
-    int lit[2] = {0, 0};
-    for (int burning = 0; burning < 2; ++burning) {
+    // Idle and burning at one moment, then burning a little later: it flickers.
+    struct Frame {
+        float thrust;
+        float time;
+        const char* shot;
+    } frames[] = {{0, 12.345f, "/tmp/effects-flame-idle"},
+                  {1, 12.345f, "/tmp/effects-flame-thrust"},
+                  {1, 12.38f, "/tmp/effects-flame-flicker"}};
+    int lit[3] = {0, 0, 0};
+    for (int k = 0; k < 3; ++k) {
         lookAt(point{0, 0}, 400);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE);
         glUseProgram(static_cast<GLuint>(program));
-        glUniform1f(time, 12.345f);
-        glUniform1f(thrust, static_cast<float>(burning));
+        glUniform1f(time, frames[k].time);
+        glUniform1f(thrust, frames[k].thrust);
         // As the player draws it: nose up the screen, the flame behind it.
         glPushMatrix();
         glRotatef(180.0f, 0, 0, -1);
@@ -286,13 +294,14 @@ TEST(ShippedShaders, FlameGrowsWithThrust)
         stackedSquares();
         glPopMatrix();
         glUseProgram(0);
-        lit[burning] = litPixels(burning ? "/tmp/effects-flame-thrust" : "/tmp/effects-flame-idle");
+        lit[k] = litPixels(frames[k].shot);
         // Bright at the nozzle, just behind the ship.
         testsupport::Rgb nozzle = testsupport::readPixel(640, 512 - 80);
-        EXPECT_GT(nozzle.r, 150) << burning;
+        EXPECT_GT(nozzle.r, 150) << k;
     }
     EXPECT_GT(lit[0], 500);
     EXPECT_GT(lit[1], 2 * lit[0]);
+    EXPECT_GT(std::abs(lit[2] - lit[1]), lit[1] / 50);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
