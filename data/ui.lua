@@ -59,8 +59,10 @@ local function bar(name, x1, y1, x2, y2, low, high, value)
             leftVal = low, rightVal = high, curVal = value}
 end
 
+-- Arrows as long as the slider is thick (an update in place takes the
+-- arrow width as given, so it is always spelled out).
 local function slider(name, x1, y1, x2, y2, low, high, value)
-    return {type = "slider", name = name, x1 = x1, y1 = y1, x2 = x2, y2 = y2, arrowWidth = 0,
+    return {type = "slider", name = name, x1 = x1, y1 = y1, x2 = x2, y2 = y2, arrowWidth = y2 - y1,
             leftVal = low, rightVal = high, curVal = value}
 end
 
@@ -93,6 +95,30 @@ local function clamp(value, low, high)
     return math.max(low, math.min(high, value))
 end
 
+-- Splits text into lines of at most width characters at the spaces; the
+-- last allowed line ends in "..." when there is more.
+local function wrap(words, width, maxLines)
+    local lines, line = {}, ""
+    for word in string.gmatch(words, "%S+") do
+        if line ~= "" and #line + 1 + #word > width then
+            lines[#lines + 1] = line
+            line = word
+        else
+            line = line == "" and word or (line .. " " .. word)
+        end
+    end
+    if line ~= "" then
+        lines[#lines + 1] = line
+    end
+    if #lines > maxLines then
+        lines[maxLines] = string.sub(lines[maxLines], 1, width - 3) .. "..."
+        for i = #lines, maxLines + 1, -1 do
+            lines[i] = nil
+        end
+    end
+    return lines
+end
+
 -- The market: trade goods, then equipment, each under a heading.
 local function marketRows(id)
     local rows = {}
@@ -115,7 +141,7 @@ local X1, X2 = 60, 98
 
 -- The part shown while landed: records, deposits, market and drill control.
 local function buildPlanet(out, id)
-    local p = getPlanetData(id)
+    local p, extra = getPlanetData(id)
     if panel.planetId ~= id then
         panel.planetId, panel.drillTarget, panel.stored, panel.marketTop = id, nil, nil, 0
     end
@@ -178,6 +204,16 @@ local function buildPlanet(out, id)
     out[#out + 1] = button("drillPick", 83, 27.7, 97.5, 31.3, "Next deposit", false)
     out[#out + 1] = button("apply", 61, 23, 75, 26.6, "Apply", false)
     out[#out + 1] = text("stored", 75, 23, 97.5, 26.6, panel.stored or "")
+
+    -- Notes from the planet's extra data, when it has any.
+    local notes = wrap(extra.description or "", 31, 3)
+    if extra.population then
+        notes[#notes + 1] = "Population: " .. extra.population
+    end
+    for i, line in ipairs(notes) do
+        local y = 22.5 - i * 2.6
+        out[#out + 1] = text("note" .. i, X1, y, X2, y + 2.6, line)
+    end
 end
 
 -- The whole panel for the current game state, in drawing order reversed:
@@ -187,20 +223,23 @@ local function build()
     out[#out + 1] = box("title", 60.5, 91.5, 97.5, 94.5, "SHIP COMPUTER")
     out[#out + 1] = text("world", X1, 88, X2, 91, "World: " .. worldName(getPlayerWorld()))
     local id = getPlayerLandedPlanetId()
+    local bottom = 5 -- the frame's lower edge; a flying ship needs a short panel
     if getIsPlayerLanded() == 1 and id >= 0 then
         out[#out + 1] = text("status", X1, 85, X2, 88, "Landed on " .. getDecodedPlanetName(id))
         buildPlanet(out, id)
     else
+        bottom = 63
         out[#out + 1] = text("status", X1, 85, X2, 88, "Flying")
         out[#out + 1] = text("flyHint1", X1, 78, X2, 81, "No planet under the ship.")
         out[#out + 1] = text("flyHint2", X1, 75, X2, 78, "Land to read its records,")
         out[#out + 1] = text("flyHint3", X1, 72, X2, 75, "trade and set its drills.")
     end
-    out[#out + 1] = button("lockKeys", 61, 6.5, 74, 10.5, panel.keysLocked and "Keys locked" or "Lock keys",
+    local b = bottom + 1.5
+    out[#out + 1] = button("lockKeys", 61, b, 74, b + 4, panel.keysLocked and "Keys locked" or "Lock keys",
                            panel.keysLocked)
-    out[#out + 1] = button("refresh", 75, 6.5, 86, 10.5, "Refresh", false)
-    out[#out + 1] = button("close", 87, 6.5, 97.5, 10.5, "Close", false)
-    out[#out + 1] = box("frame", 59, 5, 99, 95.5, "")
+    out[#out + 1] = button("refresh", 75, b, 86, b + 4, "Refresh", false)
+    out[#out + 1] = button("close", 87, b, 97.5, b + 4, "Close", false)
+    out[#out + 1] = box("frame", 59, bottom, 99, 95.5, "")
     return out
 end
 

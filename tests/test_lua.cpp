@@ -698,6 +698,7 @@ TEST_F(ShipComputer, ApplyWritesTheDrillLevelAndKeepsExtraData)
     universe->uiDisplays[0].mouseDrag(p, dt, *universe, lua.L);
     frame();
     EXPECT_EQ(dynamic_cast<uiSlider*>(find("drillSlider"))->curVal, 7.0f);
+    EXPECT_EQ(dynamic_cast<uiSlider*>(find("drillSlider"))->arrowWidth, 3.0f); // the arrows keep their length
     EXPECT_EQ(textOf("drillText"), "Cuprite: level 0 -> 7");
     EXPECT_EQ(universe->planetDataList[3].drillLevel2, 0);
 
