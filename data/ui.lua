@@ -22,7 +22,7 @@ local factionNames = {"Free Pilots", "Crimson Reavers", "Halvard Guild", "Sable 
 -- What the five element amounts of a planet record stand for.
 local depositNames = {"Ferrite", "Cuprite", "Cryo Ice", "Titanite", "Helium-3"}
 
-local MARKET_ROWS = 6
+local MARKET_ROWS = 5
 local DRILL_MAX = 10
 
 -- What the panel remembers between exchanges.
@@ -111,7 +111,11 @@ local function wrap(words, width, maxLines)
         lines[#lines + 1] = line
     end
     if #lines > maxLines then
-        lines[maxLines] = string.sub(lines[maxLines], 1, width - 3) .. "..."
+        local last = lines[maxLines]
+        while #last + 4 > width and string.find(last, " ") do
+            last = string.gsub(last, "%s+%S+$", "")
+        end
+        lines[maxLines] = last .. " ..."
         for i = #lines, maxLines + 1, -1 do
             lines[i] = nil
         end
@@ -136,8 +140,21 @@ local function marketRows(id)
 end
 
 -- The panel ------------------------------------------------------------------
+-- It sits on the right of the screen below the map panel, laid out from the
+-- top down: each row takes its height off the cursor y.
 
 local X1, X2 = 60, 98
+local TOP = 79.5  -- just below the map panel in the top-right corner
+local LINE = 2.4  -- height of a line of text
+local y = TOP
+
+-- Takes a row of the given height (after a gap) and gives its bottom and top.
+local function row(height, gap)
+    y = y - (gap or 0)
+    local top = y
+    y = y - height
+    return y, top
+end
 
 -- The part shown while landed: records, deposits, market and drill control.
 local function buildPlanet(out, id)
@@ -145,74 +162,85 @@ local function buildPlanet(out, id)
     if panel.planetId ~= id then
         panel.planetId, panel.drillTarget, panel.stored, panel.marketTop = id, nil, nil, 0
     end
-    out[#out + 1] = text("owner", X1, 82, X2, 85, "Owner: " .. factionName(p.factionOwner))
-    out[#out + 1] = text("healthLabel", X1, 79, 73, 82, "Health " .. number(p.health))
-    out[#out + 1] = bar("healthBar", 74, 79.8, 97, 81.4, 0, math.max(100, p.health), p.health)
+    local b, t = row(LINE)
+    out[#out + 1] = text("owner", X1, b, X2, t, "Owner: " .. factionName(p.factionOwner))
+    b, t = row(LINE)
+    out[#out + 1] = text("healthLabel", X1, b, 73, t, "Health " .. number(p.health))
+    out[#out + 1] = bar("healthBar", 74, b + 0.5, 97, t - 0.5, 0, math.max(100, p.health), p.health)
 
     -- Deposits: one row per element, the amount as a bar against the richest.
+    b, t = row(LINE, 0.4)
     local columns = {{"Deposit", 60.5, 71}, {"Amount", 71, 83}, {"Stock", 83, 91}, {"Drill", 91, 97.5}}
     for i, c in ipairs(columns) do
-        out[#out + 1] = text("depHead" .. i, c[2], 75.5, c[3], 78.5, c[1])
+        out[#out + 1] = text("depHead" .. i, c[2], b, c[3], t, c[1])
     end
     local richest = 1
     for i = 1, 5 do
         richest = math.max(richest, p["element" .. i])
     end
     for i = 1, 5 do
-        local y = 75.5 - i * 2.6
-        out[#out + 1] = text("dep" .. i .. "Name", 60.5, y, 71, y + 2.6, depositNames[i])
-        out[#out + 1] = bar("dep" .. i .. "Bar", 72, y + 0.5, 82, y + 2.1, 0, richest, p["element" .. i])
-        out[#out + 1] = text("dep" .. i .. "Amount", 71, y, 83, y + 2.6, number(p["element" .. i]))
-        out[#out + 1] = text("dep" .. i .. "Stock", 83, y, 91, y + 2.6, number(p["elementStockpile" .. i]))
-        out[#out + 1] = text("dep" .. i .. "Drill", 91, y, 97.5, y + 2.6, number(p["drillLevel" .. i]))
+        b, t = row(LINE)
+        out[#out + 1] = text("dep" .. i .. "Name", 60.5, b, 71, t, depositNames[i])
+        out[#out + 1] = bar("dep" .. i .. "Bar", 72, b + 0.4, 82, t - 0.4, 0, richest, p["element" .. i])
+        out[#out + 1] = text("dep" .. i .. "Amount", 71, b, 83, t, number(p["element" .. i]))
+        out[#out + 1] = text("dep" .. i .. "Stock", 83, b, 91, t, number(p["elementStockpile" .. i]))
+        out[#out + 1] = text("dep" .. i .. "Drill", 91, b, 97.5, t, number(p["drillLevel" .. i]))
     end
 
     -- Market, with a scroller once it is longer than the panel has rows for.
-    out[#out + 1] = box("marketTitle", 60.5, 56.5, 97.5, 59.5, "Market")
+    b, t = row(3, 0.6)
+    out[#out + 1] = box("marketTitle", 60.5, b, 97.5, t, "Market")
     local rows = marketRows(id)
     local lastTop = math.max(0, #rows - MARKET_ROWS)
     panel.marketTop = clamp(panel.marketTop, 0, lastTop)
     local priceRight = lastTop > 0 and 94 or 97.5
-    for r = 1, math.min(MARKET_ROWS, #rows) do
-        local row = rows[panel.marketTop + r]
-        local y = 56.5 - r * 2.6
-        if row.heading then
-            out[#out + 1] = text("row" .. r .. "Name", 60.5, y, priceRight, y + 2.6, "- " .. row.heading .. " -")
-            out[#out + 1] = text("row" .. r .. "Price", priceRight - 1, y, priceRight, y + 2.6, "")
-        else
-            out[#out + 1] = text("row" .. r .. "Name", 60.5, y, 84, y + 2.6, row.name)
-            out[#out + 1] = text("row" .. r .. "Price", 84, y, priceRight, y + 2.6, row.price)
+    local listTop = y
+    for r = 1, MARKET_ROWS do
+        b, t = row(LINE)
+        local item = rows[panel.marketTop + r]
+        if item and item.heading then
+            out[#out + 1] = text("row" .. r .. "Name", 60.5, b, priceRight, t, "- " .. item.heading .. " -")
+            out[#out + 1] = text("row" .. r .. "Price", priceRight - 1, b, priceRight, t, "")
+        elseif item then
+            out[#out + 1] = text("row" .. r .. "Name", 60.5, b, 84, t, item.name)
+            out[#out + 1] = text("row" .. r .. "Price", 84, b, priceRight, t, item.price)
         end
     end
     if #rows == 0 then
-        out[#out + 1] = text("row1Name", 60.5, 53.9, 97.5, 56.5, "Nothing for sale here")
+        out[#out + 1] = text("row1Name", 60.5, listTop - LINE, 97.5, listTop, "Nothing for sale here")
     end
     if lastTop > 0 then
         -- Upright, value at the top end = first row: the thumb runs down the list.
-        out[#out + 1] = scroller("marketScroll", 94.8, 56.5 - MARKET_ROWS * 2.6, 97.5, 56.5,
-                                 0, lastTop, lastTop - panel.marketTop)
+        out[#out + 1] = scroller("marketScroll", 94.8, y, 97.5, listTop, 0, lastTop, lastTop - panel.marketTop)
     end
 
     -- Drill control: pick a deposit, choose a level, Apply writes the record.
     local d = panel.drillDeposit
     local current = p["drillLevel" .. d]
     local target = panel.drillTarget or current
-    out[#out + 1] = box("drillTitle", 60.5, 35.5, 97.5, 38.5, "Drill")
-    out[#out + 1] = text("drillText", X1, 32, X2, 35,
+    b, t = row(3, 0.6)
+    out[#out + 1] = box("drillTitle", 60.5, b, 97.5, t, "Drill")
+    b, t = row(LINE)
+    out[#out + 1] = text("drillText", X1, b, X2, t,
                          depositNames[d] .. ": level " .. number(current) .. " -> " .. number(target))
-    out[#out + 1] = slider("drillSlider", 61, 28, 82, 31, 0, DRILL_MAX, target)
-    out[#out + 1] = button("drillPick", 83, 27.7, 97.5, 31.3, "Next deposit", false)
-    out[#out + 1] = button("apply", 61, 23, 75, 26.6, "Apply", false)
-    out[#out + 1] = text("stored", 75, 23, 97.5, 26.6, panel.stored or "")
+    b, t = row(3.6, 0.2)
+    out[#out + 1] = slider("drillSlider", 61, b + 0.3, 82, t - 0.3, 0, DRILL_MAX, target)
+    out[#out + 1] = button("drillPick", 83, b, 97.5, t, "Next deposit", false)
+    b, t = row(3.6, 0.6)
+    out[#out + 1] = button("apply", 61, b, 75, t, "Apply", false)
+    out[#out + 1] = text("stored", 75, b, 97.5, t, panel.stored or "")
 
     -- Notes from the planet's extra data, when it has any.
-    local notes = wrap(extra.description or "", 31, 3)
+    local notes = wrap(extra.description or "", 31, 2)
     if extra.population then
         notes[#notes + 1] = "Population: " .. extra.population
     end
-    for i, line in ipairs(notes) do
-        local y = 22.5 - i * 2.6
-        out[#out + 1] = text("note" .. i, X1, y, X2, y + 2.6, line)
+    y = y - 0.4
+    for i = 1, 3 do
+        b, t = row(LINE)
+        if notes[i] then
+            out[#out + 1] = text("note" .. i, X1, b, X2, t, notes[i])
+        end
     end
 end
 
@@ -220,26 +248,31 @@ end
 -- the frame comes last so the game draws it first.
 local function build()
     local out = {}
-    out[#out + 1] = box("title", 60.5, 91.5, 97.5, 94.5, "SHIP COMPUTER")
-    out[#out + 1] = text("world", X1, 88, X2, 91, "World: " .. worldName(getPlayerWorld()))
+    y = TOP
+    local b, t = row(3, 0.5)
+    out[#out + 1] = box("title", 60.5, b, 97.5, t, "SHIP COMPUTER")
+    b, t = row(LINE)
+    out[#out + 1] = text("world", X1, b, X2, t, "World: " .. worldName(getPlayerWorld()))
+    b, t = row(LINE)
     local id = getPlayerLandedPlanetId()
-    local bottom = 5 -- the frame's lower edge; a flying ship needs a short panel
     if getIsPlayerLanded() == 1 and id >= 0 then
-        out[#out + 1] = text("status", X1, 85, X2, 88, "Landed on " .. getDecodedPlanetName(id))
+        out[#out + 1] = text("status", X1, b, X2, t, "Landed on " .. getDecodedPlanetName(id))
         buildPlanet(out, id)
     else
-        bottom = 63
-        out[#out + 1] = text("status", X1, 85, X2, 88, "Flying")
-        out[#out + 1] = text("flyHint1", X1, 78, X2, 81, "No planet under the ship.")
-        out[#out + 1] = text("flyHint2", X1, 75, X2, 78, "Land to read its records,")
-        out[#out + 1] = text("flyHint3", X1, 72, X2, 75, "trade and set its drills.")
+        out[#out + 1] = text("status", X1, b, X2, t, "Flying")
+        local hints = {"No planet under the ship.", "Land to read its records,", "trade and set its drills."}
+        y = y - 1
+        for i, hint in ipairs(hints) do
+            b, t = row(LINE)
+            out[#out + 1] = text("flyHint" .. i, X1, b, X2, t, hint)
+        end
     end
-    local b = bottom + 1.5
-    out[#out + 1] = button("lockKeys", 61, b, 74, b + 4, panel.keysLocked and "Keys locked" or "Lock keys",
+    b, t = row(4, 1.2)
+    out[#out + 1] = button("lockKeys", 61, b, 74, t, panel.keysLocked and "Keys locked" or "Lock keys",
                            panel.keysLocked)
-    out[#out + 1] = button("refresh", 75, b, 86, b + 4, "Refresh", false)
-    out[#out + 1] = button("close", 87, b, 97.5, b + 4, "Close", false)
-    out[#out + 1] = box("frame", 59, bottom, 99, 95.5, "")
+    out[#out + 1] = button("refresh", 75, b, 86, t, "Refresh", false)
+    out[#out + 1] = button("close", 87, b, 97.5, t, "Close", false)
+    out[#out + 1] = box("frame", 59, y - 1.5, 99, TOP, "")
     return out
 end
 

@@ -493,6 +493,24 @@ TEST_F(SmallUniverse, SetPlanetDataRejectsBadIdsAndNonTables)
     EXPECT_TRUE(universe->extraPlanetData[0].empty());
 }
 
+// A host function's error inside the script's update call unwinds to the
+// game's protected call: reported, nothing written, nothing leaked.
+TEST_F(SmallUniverse, HostErrorInsideAnUpdateIsContained)
+{
+    host("function addUI() return nil end"
+         " function updateUI() local t = {health = 1}; setPlanetData('not a table', 0); return t end");
+    universe->uiDisplays.push_back(uiDisplay("panel"));
+    universe->uiDisplays.back().addDisplay(new uiButton(1, 1, 5, 5, nullptr, "", 0), "b");
+    universe->uiDisplays.back().elements[0]->modified = true;
+    bool keep = false;
+    std::string out = captureStdout([&] { keep = universe->uiDisplays.back().update(*universe, {}, lua.L); });
+    EXPECT_TRUE(keep);
+    EXPECT_TRUE(contains(out, "LUA encountered an error in uiDisplay update function: "));
+    EXPECT_TRUE(contains(out, "planet table"));
+    EXPECT_EQ(universe->planetDataList[0].health, 80.0f);
+    EXPECT_EQ(lua_gettop(lua.L), 0);
+}
+
 TEST_F(SmallUniverse, GoodsListsInDocumentOrder)
 {
     host();
@@ -651,19 +669,19 @@ TEST_F(ShipComputer, LandedPanelShowsThePlanet)
     EXPECT_EQ(textOf("dep1Stock"), "30");
     EXPECT_EQ(textOf("dep1Drill"), "2");
     std::vector<std::string> market;
-    for (int r = 1; r <= 6; r++) {
+    for (int r = 1; r <= 5; r++) {
         market.push_back(textOf("row" + std::to_string(r) + "Name") + "|" + textOf("row" + std::to_string(r) + "Price"));
     }
     EXPECT_EQ(market, (std::vector<std::string>{"- Trade goods -|", "Ore|12 cr", "Ice|3.5 cr", "Grain|7 cr",
-                                                "- Equipment -|", "Scanner|900 cr"}));
-    EXPECT_EQ(find("marketScroll"), nullptr); // six rows fit
+                                                "- Equipment -|"}));
+    EXPECT_NE(find("marketScroll"), nullptr); // six rows, five shown
     EXPECT_EQ(textOf("drillText"), "Ferrite: level 2 -> 2");
-    // Every element lies inside the window's UI space.
+    // Every element lies inside the window, below the map panel of the top-right corner.
     for (uiDisplayBase* element : universe->uiDisplays[0].elements) {
-        EXPECT_GE(element->x1, 0.0f);
-        EXPECT_LE(element->x2, 100.0f);
-        EXPECT_GE(element->y1, 0.0f);
-        EXPECT_LE(element->y2, 100.0f);
+        EXPECT_GE(element->x1, 0.0f) << element->name;
+        EXPECT_LE(element->x2, 100.0f) << element->name;
+        EXPECT_GE(element->y1, 0.0f) << element->name;
+        EXPECT_LE(element->y2, 80.0f) << element->name;
     }
 }
 
@@ -672,15 +690,19 @@ TEST_F(ShipComputer, LongMarketScrolls)
     universe->player->setLanded(2);
     pressE();
     ASSERT_NE(find("marketScroll"), nullptr);
-    EXPECT_EQ(textOf("row1Name"), "- Trade goods -");
-    EXPECT_EQ(textOf("row6Name"), "Good5");
+    auto rowsShown = [&] { return textOf("row1Name") + "," + textOf("row5Name") + "," + textOf("row5Price"); };
+    EXPECT_EQ(rowsShown(), "- Trade goods -,Good4,4 cr");
     auto* scroll = dynamic_cast<uiScroller*>(find("marketScroll"));
-    click("marketScroll", 0, -(scroll->y2 - scroll->y1) / 2 + 1); // the bottom arrow
-    EXPECT_EQ(textOf("row1Name"), "Good1");
-    EXPECT_EQ(textOf("row6Name"), "Good6");
-    click("marketScroll", 0, -(scroll->y2 - scroll->y1) / 2 + 1);
-    EXPECT_EQ(textOf("row6Name"), "Good7");
-    EXPECT_EQ(textOf("row6Price"), "7.2 cr");
+    float bottomArrow = -(scroll->y2 - scroll->y1) / 2 + 1;
+    click("marketScroll", 0, bottomArrow);
+    EXPECT_EQ(rowsShown(), "Good1,Good5,5 cr");
+    click("marketScroll", 0, bottomArrow);
+    click("marketScroll", 0, bottomArrow);
+    EXPECT_EQ(rowsShown(), "Good3,Good7,7.2 cr");
+    click("marketScroll", 0, bottomArrow); // at the end already
+    EXPECT_EQ(rowsShown(), "Good3,Good7,7.2 cr");
+    click("marketScroll", 0, -bottomArrow); // the top arrow
+    EXPECT_EQ(rowsShown(), "Good2,Good6,6 cr");
 }
 
 TEST_F(ShipComputer, ApplyWritesTheDrillLevelAndKeepsExtraData)
