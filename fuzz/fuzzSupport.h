@@ -1,0 +1,48 @@
+// What the fuzz targets share: a quiet standard output, one OpenGL context
+// for the loaders that make textures and shaders, a private copy of the
+// run-time directory to work in, and the clean-up of graphics objects that
+// each input creates.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <set>
+#include <string>
+
+namespace fuzzsupport {
+
+/// Sends standard output to /dev/null (the loaders print a line per element),
+/// unless QUONZEL_FUZZ_VERBOSE is set, which is handy when replaying one input.
+void quietStdout();
+
+/// Opens a small SDL OpenGL window once and initialises GLEW; ends the
+/// process with a message when there is no display to open it on.
+void openGLContext();
+
+/// Makes a fresh temporary copy of the run-time directory (data files,
+/// pictures, shaders, script, font) and makes it the working directory. The
+/// copy is removed when the process exits normally.
+std::string enterWorkspace();
+
+/// Replaces a file with the bytes given.
+void writeFile(const std::string& path, const uint8_t* data, size_t size);
+/// Replaces a file with the text given.
+void writeFile(const std::string& path, const std::string& text);
+/// A whole file; empty when it cannot be read.
+std::string readFile(const std::string& path);
+
+/// The shader, program and texture objects that exist when it is made; sweep()
+/// deletes every one made since. The game keeps these for the whole run, but a
+/// fuzz process builds a universe per input and would otherwise grow without end.
+class GLObjects {
+public:
+    GLObjects();
+    /// Deletes the shader, program and texture objects created after construction.
+    void sweep() const;
+
+private:
+    std::set<uint32_t> shaders;
+    std::set<uint32_t> textures;
+};
+
+} // namespace fuzzsupport
