@@ -24,6 +24,9 @@ class GravityWall {
 public:
     /// A wall numbered id, laid with part, starting with one well at first; room is reserved for capacityHint wells.
     GravityWall(int id, point first, gravToolPart part, int capacityHint);
+    /// A wall rebuilt from a saved "gravWallData" element; save writes one.
+    GravityWall(rapidxml::xml_node<>* node, Universe& universe);
+    void save(rapidxml::xml_document<>& doc, rapidxml::xml_node<>* node) const;
 
     /// Lays the next well at p with the part's lifetime and mass.
     void addWell(point p);

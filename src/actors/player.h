@@ -26,6 +26,9 @@ public:
     Player(point start, float thrust, float revThrust, float turnSpeed, float hitpoints, float radius,
            emitterList& emitters, std::vector<uint32_t> armament, gravTool tool,
            std::string engineName, std::string hullName);
+    /// A ship rebuilt from a saved "player" element, not landed; save writes one.
+    Player(rapidxml::xml_node<>* node, Universe& universe);
+    void save(rapidxml::xml_document<>& doc, rapidxml::xml_node<>* node) const;
 
     /// One frame of flight keys, gravity tool, movement and exhaust; buttons is the mouse mask (1 left, 4 right).
     void update(int dt, point aim, uint8_t buttons, WorldState& world);

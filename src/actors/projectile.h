@@ -10,6 +10,7 @@
 
 class WorldState;
 class Universe;
+namespace rapidxml { template <class Ch> class xml_node; template <class Ch> class xml_document; }
 
 // One shot of a projectile type from WEAPONDATA. Its heading runs clockwise
 // from +y, so it moves along (sin theta, cos theta). Shots live in their
@@ -19,6 +20,9 @@ public:
     /// A shot of type shotType leaving position at angle, carrying the shooter's velocity.
     Projectile(point position, float angle, WorldState& world, int shotType, float baseXSpd, float baseYSpd,
                short faction, std::vector<short> personalRelations);
+    /// A shot rebuilt from a saved "projectileData" element, target ID kept; save writes one.
+    Projectile(rapidxml::xml_node<char>* node, Universe& universe);
+    void save(rapidxml::xml_document<char>& doc, rapidxml::xml_node<char>* node) const;
 
     /// Points theta along the current velocity.
     void calcTheta();

@@ -12,6 +12,7 @@
 class Universe;
 class Player;
 class WorldState;
+namespace rapidxml { template <class Ch> class xml_node; template <class Ch> class xml_document; }
 
 // One body (star or planet) near a ship this frame, for steering clear of it.
 struct collidableData {
@@ -26,6 +27,9 @@ class Ship {
 public:
     /// A new ship of the named type for a faction at position, with a fresh ID.
     Ship(point position, std::string shipTypeName, unsigned faction, Universe& universe);
+    /// A ship rebuilt from a saved "shipData" element, with a fresh ID; save writes one.
+    Ship(rapidxml::xml_node<char>* node, Universe& universe);
+    void save(rapidxml::xml_document<char>& doc, rapidxml::xml_node<char>* node) const;
 
     /// One frame of behaviour and motion; false when the ship is to be removed.
     bool update(int dt, int now, Universe& universe, Player* player);

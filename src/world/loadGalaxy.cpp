@@ -2,8 +2,11 @@
 // problem in the data is one line on standard output and loading goes on.
 #include "loadGalaxy.h"
 
+#include "GravityWall.h"
 #include "player.h"
 #include "planet.h"
+#include "projectile.h"
+#include "ship.h"
 #include "star.h"
 #include "worldState.h"
 #include "wormhole.h"
@@ -11,6 +14,7 @@
 
 #include <iostream>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -229,6 +233,30 @@ void readStarSystem(Universe& universe, rapidxml::xml_node<>* starNode, WorldSta
     world.stars.push_back(star);
 }
 
+// Turns a saved object of a world element into a live object of the world;
+// false when the element is no saved object. A shot of a type the projectile
+// file no longer has is left out, since its every frame would look the type up.
+bool readSavedObject(Universe& universe, rapidxml::xml_node<>* node, WorldState& world)
+{
+    if (isNamed(node, "projectileData")) {
+        int32_t type = truncToInt(getValF(node, "shotType"));
+        if (type < 0 || type >= static_cast<int32_t>(WEAPONDATA.size()))
+            std::cout << "Error, saved projectile of type " << type << ", which does not exist, dropped" << std::endl;
+        else
+            world.projectiles.emplace_back(node, universe);
+        return true;
+    }
+    if (isNamed(node, "shipData")) {
+        world.ships.emplace_back(node, universe);
+        return true;
+    }
+    if (isNamed(node, "gravWallData")) {
+        world.gravityWalls.emplace_back(node, universe);
+        return true;
+    }
+    return false;
+}
+
 int32_t countWorlds(rapidxml::xml_node<>* root)
 {
     int32_t count = 0;
@@ -289,6 +317,9 @@ bool initializeStars(Universe& universe, lua_State* L)
          worldNode = nextElement(worldNode, "world"), ++worldNumber) {
         universe.worlds.emplace_back(getVal(worldNode, "name"), truncToInt(getValF(worldNode, "size")));
         WorldState& world = universe.worlds.back();
+        // Saved objects live on in the world's lists only, so that the
+        // document goes back to describing the static universe.
+        std::vector<rapidxml::xml_node<>*> savedObjects;
         for (rapidxml::xml_node<>* node = firstElement(worldNode); node; node = nextElement(node)) {
             if (isNamed(node, "star")) {
                 readStarSystem(universe, node, world, planetCounter);
@@ -301,8 +332,12 @@ bool initializeStars(Universe& universe, lua_State* L)
                 world.wormholes.push_back(Wormhole(worldNumber, getValF(node, "xcoord"), getValF(node, "ycoord"),
                                                    getValF(node, "radius"), target, getValF(node, "targetXcoord"),
                                                    getValF(node, "targetYcoord"), universe.emitters));
+            } else if (readSavedObject(universe, node, world)) {
+                savedObjects.push_back(node);
             }
         }
+        for (rapidxml::xml_node<>* node : savedObjects)
+            worldNode->remove_node(node);
     }
 
     std::cout << "Done slotting XML into real world data" << std::endl;

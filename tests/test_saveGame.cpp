@@ -1,0 +1,464 @@
+// Saved games: what a save writes, what a load brings back, and that a broken
+// save or a failed write never costs the player the running game.
+#include "worldState.h"
+
+#include "GravityWall.h"
+#include "loadGalaxy.h"
+#include "player.h"
+#include "projectile.h"
+#include "ship.h"
+#include "startLua.h"
+#include "star.h"
+#include "testSupport.h"
+#include "xmlAttributes.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <lua.hpp>
+
+#include <filesystem>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The shipped data in a directory of its own, which is the working directory
+// while the test runs, so that saves land in its own "saves/".
+class SaveGameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        WEAPONDATA.clear();
+        dir = testsupport::makeTempDir("saves");
+        for (const fs::directory_entry& entry : fs::directory_iterator(testsupport::runDir())) {
+            if (entry.is_regular_file())
+                fs::copy_file(entry.path(), fs::path(dir) / entry.path().filename());
+        }
+        work = std::make_unique<testsupport::ScopedWorkDir>(dir);
+        L = luaL_newstate();
+        luaL_openlibs(L);
+    }
+
+    void TearDown() override
+    {
+        universe.reset();
+        lua_close(L);
+        work.reset();
+        WEAPONDATA.clear();
+        setTime(0);
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
+    }
+
+    // A new game as the main loop starts one; a universe file of our own
+    // replaces the shipped one when given.
+    void start(const std::string& universeFile = "")
+    {
+        if (!universeFile.empty())
+            testsupport::writeFile(dir + "/test.xml", universeFile);
+        testsupport::captureStdout([&] {
+            universe = std::make_unique<Universe>();
+            initializeEmitters(*universe);
+            initializeStars(*universe, L);
+            universe->player = initializePlayer(*universe);
+            initLua(*universe, L);
+        });
+    }
+
+    std::string save(const std::string& slot)
+    {
+        return testsupport::captureStdout([&] { universe->saveGame(slot); });
+    }
+
+    std::string load(const std::string& slot)
+    {
+        return testsupport::captureStdout([&] { universe->loadGame(slot, L); });
+    }
+
+    std::string universeSave(const std::string& slot) { return testsupport::readFile(dir + "/saves/" + slot + "/universeSAV.xml"); }
+    std::string playerSave(const std::string& slot) { return testsupport::readFile(dir + "/saves/" + slot + "/PlayerDataSAV.xml"); }
+
+    void writeSave(const std::string& slot, const std::string& universeText, const std::string& playerText)
+    {
+        fs::create_directories(dir + "/saves/" + slot);
+        testsupport::writeFile(dir + "/saves/" + slot + "/universeSAV.xml", universeText);
+        testsupport::writeFile(dir + "/saves/" + slot + "/PlayerDataSAV.xml", playerText);
+    }
+
+    int firstProjectileTypeThatHomes() const
+    {
+        for (size_t i = 0; i < WEAPONDATA.size(); ++i) {
+            if (WEAPONDATA[i].homingRange != 0.0f)
+                return static_cast<int>(i);
+        }
+        return -1;
+    }
+
+    std::string dir;
+    std::unique_ptr<testsupport::ScopedWorkDir> work;
+    std::unique_ptr<Universe> universe;
+    lua_State* L = nullptr;
+};
+
+// Elements of that name anywhere below node.
+int countElements(rapidxml::xml_node<>* node, const char* name)
+{
+    int count = 0;
+    for (rapidxml::xml_node<>* child = firstElement(node); child; child = nextElement(child))
+        count += (isNamed(child, name) ? 1 : 0) + countElements(child, name);
+    return count;
+}
+
+int countAttributes(rapidxml::xml_node<>* node, const char* name)
+{
+    int count = 0;
+    for (rapidxml::xml_attribute<>* a = node->first_attribute(name); a; a = a->next_attribute(name))
+        ++count;
+    return count;
+}
+
+// A parsed copy of a saved file, for looking into it.
+struct ParsedFile {
+    explicit ParsedFile(const std::string& text) : buffer(text.begin(), text.end())
+    {
+        buffer.push_back('\0');
+        doc.parse<0>(buffer.data());
+    }
+    std::vector<char> buffer;
+    rapidxml::xml_document<> doc;
+};
+
+std::string withoutTime(const std::string& text)
+{
+    return std::regex_replace(text, std::regex(" time=\"[0-9]*\""), "");
+}
+
+// What a broken load must leave alone. Game time runs on with the tick
+// counter, so its offset is what a load would change.
+struct GameState {
+    Player* player;
+    float playerHitpoints;
+    rapidxml::xml_node<>* root;
+    size_t worlds, ships, weapons, planets;
+    uint32_t timeOffset;
+    bool operator==(const GameState& o) const
+    {
+        return player == o.player && playerHitpoints == o.playerHitpoints && root == o.root &&
+               worlds == o.worlds && ships == o.ships && weapons == o.weapons && planets == o.planets &&
+               timeOffset == o.timeOffset;
+    }
+};
+
+GameState stateOf(const Universe& u)
+{
+    return {u.player, u.player->hitpoints, u.universeRoot, u.worlds.size(),
+            u.worlds.empty() ? 0 : u.worlds[0].ships.size(), WEAPONDATA.size(), u.planetDataList.size(),
+            TIMEOFFSET};
+}
+
+// The game time that was saved in a universe file.
+long savedTime(const std::string& text)
+{
+    std::smatch match;
+    if (!std::regex_search(text, match, std::regex(" time=\"([0-9]+)\"")))
+        return -1;
+    return std::stol(match[1]);
+}
+
+} // namespace
+
+TEST_F(SaveGameTest, ASavedGameComesBackWithItsObjectsAndSavesAgainTheSame)
+{
+    start();
+    WorldState& world = universe->worlds[0];
+    world.ships.clear();
+    world.projectiles.clear();
+    testsupport::captureStdout([&] {
+        world.ships.emplace_back(point{100.0f, 200.0f}, "Reaver Raider", 1u, *universe);
+        world.ships.emplace_back(point{-300.0f, 50.5f}, "Guild Freighter", 2u, *universe);
+        world.gravityWalls.emplace_back(4, point{10.0f, 20.0f}, universe->player->tool.left, 8);
+    });
+    world.ships.front().gunCooling = {5, 0, 300};
+    world.ships.front().personalRelations = {100, -100, 0};
+    world.ships.front().xSpd = 0.25f;
+    world.gravityWalls.front().addWell({30.0f, 40.0f});
+    int homing = firstProjectileTypeThatHomes();
+    ASSERT_GE(homing, 0);
+    world.projectiles.emplace_back(point{1.0f, 2.0f}, 0.5f, world, homing, 0.0f, 0.0f, short{3}, std::vector<short>());
+    int32_t targetID = world.ships.back().ID;
+    world.projectiles.front().targetedShipID = static_cast<uint32_t>(targetID);
+    universe->planetDataList[0].starbase = 4;
+    universe->player->gunCooling = {7, 8};
+    universe->player->activeWorld = 2;
+    setTime(1200000);
+
+    save("1");
+    std::string firstUniverse = universeSave("1");
+    std::string firstPlayer = playerSave("1");
+    // Written as a whole number, not in six-digit float form.
+    long saved = savedTime(firstUniverse);
+    EXPECT_GE(saved, 1200000);
+    EXPECT_LT(saved, 1300000);
+    EXPECT_EQ(firstPlayer.rfind("<?xml version=\"1.0\" encoding=\"utf-8\"?>", 0), 0u);
+    int32_t lastIDBefore = universe->lastShipID;
+
+    uint32_t ticks = SDL_GetTicks();
+    std::string out = load("1");
+    EXPECT_NE(out.find("Loaded."), std::string::npos);
+    // The clock resumes from the saved time exactly; it may only have run on since.
+    EXPECT_GE(static_cast<long>(getTime()), saved);
+    EXPECT_LE(static_cast<long>(getTime()) - saved, static_cast<long>(SDL_GetTicks() - ticks));
+    EXPECT_FALSE(checkVal(universe->universeRoot, "time"));
+    WorldState& loaded = universe->worlds[0];
+    ASSERT_EQ(loaded.ships.size(), 2u);
+    EXPECT_EQ(loaded.ships.front().shiptype, "Reaver Raider");
+    EXPECT_EQ(loaded.ships.back().shiptype, "Guild Freighter");
+    EXPECT_GT(loaded.ships.front().ID, lastIDBefore);
+    EXPECT_EQ(loaded.ships.front().gunCooling, (std::vector<uint32_t>{5, 0, 300}));
+    EXPECT_EQ(loaded.ships.front().personalRelations, (std::vector<int16_t>{100, -100, 0}));
+    EXPECT_FLOAT_EQ(loaded.ships.back().position.y, 50.5f);
+    ASSERT_EQ(loaded.projectiles.size(), 1u);
+    EXPECT_EQ(loaded.projectiles.front().targetedShipID, static_cast<uint32_t>(targetID));
+    EXPECT_EQ(loaded.projectiles.front().shotType, homing);
+    ASSERT_EQ(loaded.gravityWalls.size(), 1u);
+    EXPECT_EQ(loaded.gravityWalls.front().getID(), 4);
+    EXPECT_EQ(loaded.gravityWalls.front().getWells().size(), 2u);
+    EXPECT_EQ(universe->planetDataList[0].starbase, 4);
+    EXPECT_DOUBLE_EQ(universe->planetDataList[0].magic, 3.7);
+    EXPECT_EQ(universe->player->gunCooling, (std::vector<uint32_t>{7, 8}));
+    EXPECT_EQ(universe->player->activeWorld, 2);
+    // The document describes the static universe again.
+    EXPECT_EQ(countElements(universe->universeRoot, "shipData"), 0);
+    EXPECT_EQ(countElements(universe->universeRoot, "projectileData"), 0);
+
+    // The script finds the new player and the new root.
+    ASSERT_EQ(luaL_dostring(L, "return getPlayerWorld()"), 0);
+    EXPECT_EQ(lua_tonumber(L, -1), 2);
+    lua_pop(L, 1);
+    lua_getfield(L, LUA_REGISTRYINDEX, "XMLUniverse");
+    EXPECT_EQ(lua_touserdata(L, -1), static_cast<void*>(universe->universeRoot));
+    lua_pop(L, 1);
+
+    setTime(1300000);
+    save("2");
+    EXPECT_EQ(withoutTime(universeSave("2")), withoutTime(firstUniverse));
+    EXPECT_GE(savedTime(universeSave("2")), 1300000);
+    EXPECT_EQ(playerSave("2"), firstPlayer);
+}
+
+TEST_F(SaveGameTest, SavingTwiceLeavesOneCopyOfEachObjectAndOneTime)
+{
+    start();
+    universe->worlds[0].ships.clear();
+    testsupport::captureStdout([&] {
+        universe->worlds[0].ships.emplace_back(point{0.0f, 0.0f}, "Swarm Drone", 0u, *universe);
+    });
+    setTime(1000);
+    save("3");
+    setTime(2000);
+    save("3");
+    EXPECT_EQ(countElements(universe->universeRoot, "shipData"), 0);
+
+    ParsedFile file(universeSave("3"));
+    rapidxml::xml_node<>* root = file.doc.first_node("universe");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(countAttributes(root, "time"), 1);
+    EXPECT_GE(std::stol(getVal(root, "time")), 2000);
+    rapidxml::xml_node<>* firstWorld = firstElement(root, "world");
+    EXPECT_EQ(countElements(firstWorld, "shipData"), 1);
+    // Each planet carries one fresh extraData, as its last child.
+    for (rapidxml::xml_node<>* star = firstElement(firstWorld, "star"); star; star = nextElement(star, "star")) {
+        for (rapidxml::xml_node<>* planet = firstElement(star, "planet"); planet; planet = nextElement(planet, "planet"))
+            EXPECT_EQ(countElements(planet, "extraData"), 1);
+    }
+    EXPECT_FALSE(fs::exists(dir + "/saves/3/universeSAV.xml.tmp"));
+}
+
+TEST_F(SaveGameTest, PlanetsKeepTheirRecordsAndScriptText)
+{
+    start("<universe><world name=\"w\"><star name=\"s\">"
+          "<planet radius=\"10\"><extraData old=\"1\"/></planet>"
+          "</star></world></universe>");
+    universe->extraPlanetData[0] = {{"motto", "say \"hi\" & <run> 'now'"},
+                                    {"bad key", "x"},
+                                    {"", "empty"},
+                                    {"9lives", "cat"},
+                                    {"ns:tag_1.a-b", "ok"}};
+    std::string out = save("1");
+    std::vector<std::string> complaints;
+    for (const std::string& line : testsupport::lines(out)) {
+        if (line.rfind("Error, extra data key ", 0) == 0)
+            complaints.push_back(line);
+    }
+    ASSERT_EQ(complaints.size(), 3u);
+    EXPECT_NE(complaints[0].find("\"bad key\""), std::string::npos);
+    EXPECT_NE(complaints[1].find("\"\""), std::string::npos);
+    EXPECT_NE(complaints[2].find("\"9lives\""), std::string::npos);
+
+    out = load("1");
+    EXPECT_EQ(out.find("Error, bad save file"), std::string::npos) << out;
+    EXPECT_EQ(universe->planetDataList[0].name, "Default");
+    ASSERT_EQ(universe->extraPlanetData[0].size(), 2u);
+    EXPECT_EQ(universe->extraPlanetData[0][0].key, "motto");
+    EXPECT_EQ(universe->extraPlanetData[0][0].value, "say \"hi\" & <run> 'now'");
+    EXPECT_EQ(universe->extraPlanetData[0][1].key, "ns:tag_1.a-b");
+}
+
+TEST_F(SaveGameTest, PlanetsBeyondTheRecordsAreWrittenFromTheLastOrNotAtAll)
+{
+    const char* twoPlanets = "<universe><world name=\"w\"><star name=\"s\">"
+                             "<planet name=\"A\" starbase=\"1\"/><planet name=\"B\" starbase=\"2\"/>"
+                             "</star></world></universe>";
+    start(twoPlanets);
+    universe->planetDataList.resize(1);
+    std::string out = save("1");
+    EXPECT_NE(out.find("Error, bad planet index in save function"), std::string::npos);
+    ParsedFile surplus(universeSave("1"));
+    rapidxml::xml_node<>* star = firstElement(firstElement(surplus.doc.first_node("universe"), "world"), "star");
+    rapidxml::xml_node<>* second = nextElement(firstElement(star, "planet"), "planet");
+    EXPECT_EQ(getVal(second, "name"), "A");
+
+    universe->planetDataList.clear();
+    universe->extraPlanetData.clear();
+    out = save("2");
+    EXPECT_NE(out.find("Error, bad planet index in save function"), std::string::npos);
+    ParsedFile none(universeSave("2"));
+    star = firstElement(firstElement(none.doc.first_node("universe"), "world"), "star");
+    second = nextElement(firstElement(star, "planet"), "planet");
+    // Still as the first save left it: not rewritten from any record.
+    EXPECT_EQ(getVal(second, "name"), "A");
+}
+
+TEST_F(SaveGameTest, SavedNumbersThatPointNowhereAreNotTrusted)
+{
+    start();
+    writeSave("4",
+              "<universe time=\"5\"><world name=\"w\">"
+              "<shipData x=\"1\" y=\"2\" xSpd=\"0\" ySpd=\"0\" theta=\"0\" aiType=\"2\" hitpoints=\"33\" shiptype=\"Swarm Drone\">"
+              "<gunCooling index2=\"300\"/><personalRelations index1=\"-100\" index-3=\"5\" index99999999=\"5\"/></shipData>"
+              "<projectileData x=\"0\" y=\"0\" xSpd=\"0\" ySpd=\"0\" lifetimeRemaining=\"100\" theta=\"0\" shotType=\"99\" faction=\"0\" targetedShipID=\"0\"/>"
+              "<projectileData x=\"0\" y=\"0\" xSpd=\"0\" ySpd=\"0\" lifetimeRemaining=\"100\" theta=\"0\" shotType=\"0\" faction=\"0\" targetedShipID=\"7\"/>"
+              "<gravWallData activeIndex=\"9\" gravToolName=\"g\" gravToolSpacing=\"1\" gravToolMass=\"1\" gravToolCost=\"1\" gravToolLifetime=\"1\" ID=\"2\">"
+              "<wallNodes size=\"1\"><wallNode0 x=\"0\" y=\"0\" timeLeft=\"5\" strength=\"1\"/></wallNodes></gravWallData>"
+              "</world><world name=\"v\"/></universe>",
+              "<player x=\"5\" y=\"6\" landed=\"1\" planetId=\"3\" activeWorld=\"7\" activeWeaponIndex=\"1\" engineName=\"Nothing Like It\">"
+              "<armament index0=\"0\" index1=\"99\" index2=\"2\"/><gunCooling index0=\"10\" index1=\"20\" index2=\"30\"/></player>");
+    std::string out = load("4");
+
+    EXPECT_NE(out.find("Error, XML value faction not present, and is required"), std::string::npos);
+    EXPECT_NE(out.find("Error, saved projectile of type 99, which does not exist, dropped"), std::string::npos);
+    EXPECT_NE(out.find("Error, saved weapon 99 is no projectile type, dropped from the player"), std::string::npos);
+    EXPECT_NE(out.find("Error, saved world 7 does not exist, player placed in world 0"), std::string::npos);
+    EXPECT_NE(out.find("No match with Nothing Like It"), std::string::npos);
+    EXPECT_NE(out.find("Error, saved list entry index-3 is out of range, ignored"), std::string::npos);
+    EXPECT_NE(out.find("Error, saved list entry index99999999 is out of range, ignored"), std::string::npos);
+
+    WorldState& world = universe->worlds[0];
+    ASSERT_EQ(world.ships.size(), 1u);
+    const Ship& ship = world.ships.front();
+    EXPECT_EQ(ship.gunCooling, (std::vector<uint32_t>{0, 0, 300}));
+    EXPECT_EQ(ship.personalRelations, (std::vector<int16_t>{0, -100}));
+    EXPECT_EQ(ship.aiType, 2);
+    EXPECT_FLOAT_EQ(ship.hitpoints, 33.0f);
+    EXPECT_EQ(ship.faction, 0);
+    ASSERT_EQ(world.projectiles.size(), 1u);
+    EXPECT_EQ(world.projectiles.front().targetedShipID, 7u);
+    ASSERT_EQ(world.gravityWalls.size(), 1u);
+    EXPECT_EQ(world.gravityWalls.front().getActiveIndex(), 1);
+    // Loading set the clock from the file (it may have run on a little since).
+    EXPECT_LT(getTime(), 5u + 60000u);
+
+    Player& player = *universe->player;
+    EXPECT_FALSE(player.isLanded());
+    EXPECT_EQ(player.planetId, 3);
+    EXPECT_EQ(player.getWorld(), 0);
+    EXPECT_EQ(player.armament, (std::vector<uint32_t>{0, 2}));
+    EXPECT_EQ(player.gunCooling, (std::vector<uint32_t>{10, 30}));
+    EXPECT_FLOAT_EQ(player.thrust, universe->defaultEngine.thrust);
+    EXPECT_FLOAT_EQ(player.position.x, 5.0f);
+}
+
+TEST_F(SaveGameTest, ABrokenSaveLeavesTheGameAsItWas)
+{
+    start();
+    save("1");
+    const std::string goodUniverse = universeSave("1");
+    const std::string goodPlayer = playerSave("1");
+    struct Case {
+        const char* what;
+        std::string universeText;
+        std::string playerText;
+        bool removeUniverse;
+        bool removePlayer;
+        const char* badFile;
+    };
+    const Case cases[] = {
+        {"truncated universe", goodUniverse.substr(0, goodUniverse.size() / 2), goodPlayer, false, false, "universeSAV.xml"},
+        {"player with a wrong root", goodUniverse, "<ship x=\"1\"/>", false, false, "PlayerDataSAV.xml"},
+        {"missing player file", goodUniverse, goodPlayer, false, true, "PlayerDataSAV.xml"},
+        {"slot without its files", goodUniverse, goodPlayer, true, true, "universeSAV.xml"},
+        {"universe without a world", "<universe time=\"3\"/>", goodPlayer, false, false, "universeSAV.xml"},
+        {"empty universe file", "", goodPlayer, false, false, "universeSAV.xml"},
+    };
+    setTime(777);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeSave("2", c.universeText, c.playerText);
+        if (c.removeUniverse)
+            fs::remove(dir + "/saves/2/universeSAV.xml");
+        if (c.removePlayer)
+            fs::remove(dir + "/saves/2/PlayerDataSAV.xml");
+        GameState before = stateOf(*universe);
+        std::vector<std::string> printed = testsupport::lines(load("2"));
+        ASSERT_EQ(printed.size(), 2u);
+        EXPECT_EQ(printed[0], "Loading game");
+        EXPECT_EQ(printed[1].rfind(std::string("Error, bad save file saves/2/") + c.badFile + ": ", 0), 0u)
+            << printed[1];
+        EXPECT_TRUE(stateOf(*universe) == before);
+    }
+
+    GameState before = stateOf(*universe);
+    std::vector<std::string> printed = testsupport::lines(load("4"));
+    EXPECT_EQ(printed, (std::vector<std::string>{"Loading game", "Error, bad save path 4"}));
+    EXPECT_TRUE(stateOf(*universe) == before);
+
+    // The game still loads a good save afterwards.
+    universe->player->hitpoints = -42.0f;
+    load("1");
+    EXPECT_NE(universe->player->hitpoints, -42.0f);
+}
+
+TEST_F(SaveGameTest, AFailedWriteKeepsThePreviousSaveAndTheGame)
+{
+    start();
+    testsupport::captureStdout([&] {
+        universe->worlds[0].ships.emplace_back(point{0.0f, 0.0f}, "Swarm Drone", 0u, *universe);
+    });
+    size_t ships = universe->worlds[0].ships.size();
+    save("1");
+    const std::string previous = universeSave("1");
+
+    // The slot's directory cannot be made: a file stands in its place.
+    testsupport::writeFile(dir + "/saves/5", "not a directory");
+    std::vector<std::string> printed = testsupport::lines(save("5"));
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(printed[0].rfind("Error, cannot create save directory saves/5: ", 0), 0u) << printed[0];
+
+    // The universe file cannot be written: its temporary name is taken by a directory.
+    universe->planetDataList[0].starbase = 9;
+    fs::create_directory(dir + "/saves/1/universeSAV.xml.tmp");
+    printed = testsupport::lines(save("1"));
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(printed[0].rfind("Error, cannot write save file saves/1/universeSAV.xml: ", 0), 0u) << printed[0];
+    EXPECT_EQ(universeSave("1"), previous);
+    EXPECT_FALSE(fs::exists(dir + "/saves/1/PlayerDataSAV.xml.tmp"));
+
+    // The game goes on, and the held document is as a completed save leaves it.
+    EXPECT_EQ(universe->worlds[0].ships.size(), ships);
+    EXPECT_EQ(countElements(universe->universeRoot, "shipData"), 0);
+    EXPECT_TRUE(checkVal(universe->universeRoot, "time"));
+}
