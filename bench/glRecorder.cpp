@@ -1,0 +1,476 @@
+// The recording layer: the linker routes the game's OpenGL calls through the
+// wrappers below (--wrap), and the GLSL entry points, which the extension
+// loader reaches through pointers, are rerouted while a frame is recorded.
+#include "glRecorder.h"
+
+#include <GL/glew.h>
+#include <GL/glu.h>
+#include <SDL.h>
+
+namespace {
+
+enum Op : uint8_t {
+    BEGIN, END, VERTEX2, VERTEX3, VERTEX4, TEXCOORD2, COLOR3, COLOR4, BINDTEXTURE,
+    TRANSLATE, ROTATE, SCALE, PUSHMATRIX, POPMATRIX, MATRIXMODE, LOADIDENTITY,
+    BLENDFUNC, TEXENVF, TEXENVI, ENABLE, CLEAR, FRUSTUM, GETFLOAT, GETERROR, ORTHO2D,
+    SWAP, USEPROGRAM, UNIFORM1F, UNIFORM2F, UNIFORM1I, ACTIVETEXTURE
+};
+
+glrec::Frame* target = nullptr;
+uint64_t unexpected = 0;
+
+inline void put(uint8_t op, uint32_t a = 0, uint32_t b = 0, float f0 = 0, float f1 = 0, float f2 = 0,
+                float f3 = 0)
+{
+    target->commands.push_back(glrec::Command{op, a, b, {f0, f1, f2, f3}});
+}
+
+inline uint32_t putDoubles(std::initializer_list<double> values)
+{
+    uint32_t index = static_cast<uint32_t>(target->doubles.size());
+    target->doubles.insert(target->doubles.end(), values);
+    return index;
+}
+
+inline uint32_t bitsOf(GLint value) { return static_cast<uint32_t>(value); }
+inline GLint intOf(uint32_t bits) { return static_cast<GLint>(bits); }
+
+// The GLSL entry points as the extension loader found them.
+PFNGLUSEPROGRAMPROC realUseProgram = nullptr;
+PFNGLUNIFORM1FPROC realUniform1f = nullptr;
+PFNGLUNIFORM2FPROC realUniform2f = nullptr;
+PFNGLUNIFORM1IPROC realUniform1i = nullptr;
+PFNGLACTIVETEXTUREPROC realActiveTexture = nullptr;
+
+void GLAPIENTRY hookUseProgram(GLuint program)
+{
+    put(USEPROGRAM, program);
+    realUseProgram(program);
+}
+void GLAPIENTRY hookUniform1f(GLint location, GLfloat v)
+{
+    put(UNIFORM1F, bitsOf(location), 0, v);
+    realUniform1f(location, v);
+}
+void GLAPIENTRY hookUniform2f(GLint location, GLfloat v0, GLfloat v1)
+{
+    put(UNIFORM2F, bitsOf(location), 0, v0, v1);
+    realUniform2f(location, v0, v1);
+}
+void GLAPIENTRY hookUniform1i(GLint location, GLint v)
+{
+    put(UNIFORM1I, bitsOf(location), bitsOf(v));
+    realUniform1i(location, v);
+}
+void GLAPIENTRY hookActiveTexture(GLenum unit)
+{
+    put(ACTIVETEXTURE, unit);
+    realActiveTexture(unit);
+}
+
+} // namespace
+
+// The linker's wrappers. Each records when a frame is being recorded and then
+// calls the driver.
+extern "C" {
+void __real_glBegin(GLenum);
+void __real_glEnd();
+void __real_glVertex2f(GLfloat, GLfloat);
+void __real_glVertex3f(GLfloat, GLfloat, GLfloat);
+void __real_glVertex4f(GLfloat, GLfloat, GLfloat, GLfloat);
+void __real_glTexCoord2f(GLfloat, GLfloat);
+void __real_glColor3f(GLfloat, GLfloat, GLfloat);
+void __real_glColor4f(GLfloat, GLfloat, GLfloat, GLfloat);
+void __real_glColor4fv(const GLfloat*);
+void __real_glBindTexture(GLenum, GLuint);
+void __real_glTranslatef(GLfloat, GLfloat, GLfloat);
+void __real_glRotatef(GLfloat, GLfloat, GLfloat, GLfloat);
+void __real_glScalef(GLfloat, GLfloat, GLfloat);
+void __real_glPushMatrix();
+void __real_glPopMatrix();
+void __real_glMatrixMode(GLenum);
+void __real_glLoadIdentity();
+void __real_glBlendFunc(GLenum, GLenum);
+void __real_glTexEnvf(GLenum, GLenum, GLfloat);
+void __real_glTexEnvi(GLenum, GLenum, GLint);
+void __real_glEnable(GLenum);
+void __real_glClear(GLbitfield);
+void __real_glFrustum(GLdouble, GLdouble, GLdouble, GLdouble, GLdouble, GLdouble);
+void __real_glGetFloatv(GLenum, GLfloat*);
+GLenum __real_glGetError();
+void __real_gluOrtho2D(GLdouble, GLdouble, GLdouble, GLdouble);
+void __real_SDL_GL_SwapBuffers();
+void __real_glClearColor(GLfloat, GLfloat, GLfloat, GLfloat);
+void __real_glGenTextures(GLsizei, GLuint*);
+void __real_glPixelStorei(GLenum, GLint);
+void __real_glTexImage2D(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*);
+void __real_glTexParameteri(GLenum, GLenum, GLint);
+void __real_glViewport(GLint, GLint, GLsizei, GLsizei);
+
+void __wrap_glBegin(GLenum mode)
+{
+    if (target)
+        put(BEGIN, mode);
+    __real_glBegin(mode);
+}
+void __wrap_glEnd()
+{
+    if (target)
+        put(END);
+    __real_glEnd();
+}
+void __wrap_glVertex2f(GLfloat x, GLfloat y)
+{
+    if (target)
+        put(VERTEX2, 0, 0, x, y);
+    __real_glVertex2f(x, y);
+}
+void __wrap_glVertex3f(GLfloat x, GLfloat y, GLfloat z)
+{
+    if (target)
+        put(VERTEX3, 0, 0, x, y, z);
+    __real_glVertex3f(x, y, z);
+}
+void __wrap_glVertex4f(GLfloat x, GLfloat y, GLfloat z, GLfloat w)
+{
+    if (target)
+        put(VERTEX4, 0, 0, x, y, z, w);
+    __real_glVertex4f(x, y, z, w);
+}
+void __wrap_glTexCoord2f(GLfloat s, GLfloat t)
+{
+    if (target)
+        put(TEXCOORD2, 0, 0, s, t);
+    __real_glTexCoord2f(s, t);
+}
+void __wrap_glColor3f(GLfloat r, GLfloat g, GLfloat b)
+{
+    if (target)
+        put(COLOR3, 0, 0, r, g, b);
+    __real_glColor3f(r, g, b);
+}
+void __wrap_glColor4f(GLfloat r, GLfloat g, GLfloat b, GLfloat a)
+{
+    if (target)
+        put(COLOR4, 0, 0, r, g, b, a);
+    __real_glColor4f(r, g, b, a);
+}
+void __wrap_glColor4fv(const GLfloat* v)
+{
+    if (target)
+        put(COLOR4, 0, 0, v[0], v[1], v[2], v[3]);
+    __real_glColor4fv(v);
+}
+void __wrap_glBindTexture(GLenum which, GLuint texture)
+{
+    if (target)
+        put(BINDTEXTURE, which, texture);
+    __real_glBindTexture(which, texture);
+}
+void __wrap_glTranslatef(GLfloat x, GLfloat y, GLfloat z)
+{
+    if (target)
+        put(TRANSLATE, 0, 0, x, y, z);
+    __real_glTranslatef(x, y, z);
+}
+void __wrap_glRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z)
+{
+    if (target)
+        put(ROTATE, 0, 0, angle, x, y, z);
+    __real_glRotatef(angle, x, y, z);
+}
+void __wrap_glScalef(GLfloat x, GLfloat y, GLfloat z)
+{
+    if (target)
+        put(SCALE, 0, 0, x, y, z);
+    __real_glScalef(x, y, z);
+}
+void __wrap_glPushMatrix()
+{
+    if (target)
+        put(PUSHMATRIX);
+    __real_glPushMatrix();
+}
+void __wrap_glPopMatrix()
+{
+    if (target)
+        put(POPMATRIX);
+    __real_glPopMatrix();
+}
+void __wrap_glMatrixMode(GLenum mode)
+{
+    if (target)
+        put(MATRIXMODE, mode);
+    __real_glMatrixMode(mode);
+}
+void __wrap_glLoadIdentity()
+{
+    if (target)
+        put(LOADIDENTITY);
+    __real_glLoadIdentity();
+}
+void __wrap_glBlendFunc(GLenum source, GLenum destination)
+{
+    if (target)
+        put(BLENDFUNC, source, destination);
+    __real_glBlendFunc(source, destination);
+}
+void __wrap_glTexEnvf(GLenum which, GLenum name, GLfloat value)
+{
+    if (target)
+        put(TEXENVF, which, name, value);
+    __real_glTexEnvf(which, name, value);
+}
+void __wrap_glTexEnvi(GLenum which, GLenum name, GLint value)
+{
+    if (target)
+        put(TEXENVI, which, name, static_cast<float>(value));
+    __real_glTexEnvi(which, name, value);
+}
+void __wrap_glEnable(GLenum capability)
+{
+    if (target)
+        put(ENABLE, capability);
+    __real_glEnable(capability);
+}
+void __wrap_glClear(GLbitfield mask)
+{
+    if (target)
+        put(CLEAR, mask);
+    __real_glClear(mask);
+}
+void __wrap_glFrustum(GLdouble l, GLdouble r, GLdouble b, GLdouble t, GLdouble n, GLdouble f)
+{
+    if (target)
+        put(FRUSTUM, putDoubles({l, r, b, t, n, f}));
+    __real_glFrustum(l, r, b, t, n, f);
+}
+void __wrap_glGetFloatv(GLenum name, GLfloat* values)
+{
+    if (target)
+        put(GETFLOAT, name);
+    __real_glGetFloatv(name, values);
+}
+GLenum __wrap_glGetError()
+{
+    if (target)
+        put(GETERROR);
+    return __real_glGetError();
+}
+void __wrap_gluOrtho2D(GLdouble l, GLdouble r, GLdouble b, GLdouble t)
+{
+    if (target)
+        put(ORTHO2D, putDoubles({l, r, b, t}));
+    __real_gluOrtho2D(l, r, b, t);
+}
+void __wrap_SDL_GL_SwapBuffers()
+{
+    if (target)
+        put(SWAP);
+    __real_SDL_GL_SwapBuffers();
+}
+
+// Start-up calls: passed through, and counted if a recorded frame makes one.
+void __wrap_glClearColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a)
+{
+    unexpected += target != nullptr;
+    __real_glClearColor(r, g, b, a);
+}
+void __wrap_glGenTextures(GLsizei n, GLuint* names)
+{
+    unexpected += target != nullptr;
+    __real_glGenTextures(n, names);
+}
+void __wrap_glPixelStorei(GLenum name, GLint value)
+{
+    unexpected += target != nullptr;
+    __real_glPixelStorei(name, value);
+}
+void __wrap_glTexImage2D(GLenum which, GLint level, GLint internalFormat, GLsizei width, GLsizei height,
+                         GLint border, GLenum format, GLenum type, const void* pixels)
+{
+    unexpected += target != nullptr;
+    __real_glTexImage2D(which, level, internalFormat, width, height, border, format, type, pixels);
+}
+void __wrap_glTexParameteri(GLenum which, GLenum name, GLint value)
+{
+    unexpected += target != nullptr;
+    __real_glTexParameteri(which, name, value);
+}
+void __wrap_glViewport(GLint x, GLint y, GLsizei width, GLsizei height)
+{
+    unexpected += target != nullptr;
+    __real_glViewport(x, y, width, height);
+}
+} // extern "C"
+
+namespace glrec {
+
+void startRecording(Frame& frame)
+{
+    frame.commands.clear();
+    frame.doubles.clear();
+    realUseProgram = __glewUseProgram;
+    realUniform1f = __glewUniform1f;
+    realUniform2f = __glewUniform2f;
+    realUniform1i = __glewUniform1i;
+    realActiveTexture = __glewActiveTexture;
+    __glewUseProgram = hookUseProgram;
+    __glewUniform1f = hookUniform1f;
+    __glewUniform2f = hookUniform2f;
+    __glewUniform1i = hookUniform1i;
+    __glewActiveTexture = hookActiveTexture;
+    target = &frame;
+}
+
+void stopRecording()
+{
+    if (!target)
+        return;
+    __glewUseProgram = realUseProgram;
+    __glewUniform1f = realUniform1f;
+    __glewUniform2f = realUniform2f;
+    __glewUniform1i = realUniform1i;
+    __glewActiveTexture = realActiveTexture;
+    target = nullptr;
+}
+
+uint64_t unexpectedCalls() { return unexpected; }
+
+namespace {
+
+bool contains(const std::vector<uint32_t>& list, uint32_t v)
+{
+    for (uint32_t x : list)
+        if (x == v)
+            return true;
+    return false;
+}
+
+// Issues one recorded call.
+inline void issue(const Command& c, const double* d)
+{
+    GLfloat scratch[16];
+    const float* f = c.f;
+    switch (c.op) {
+    case BEGIN: glBegin(c.a); break;
+    case END: glEnd(); break;
+    case VERTEX2: glVertex2f(f[0], f[1]); break;
+    case VERTEX3: glVertex3f(f[0], f[1], f[2]); break;
+    case VERTEX4: glVertex4f(f[0], f[1], f[2], f[3]); break;
+    case TEXCOORD2: glTexCoord2f(f[0], f[1]); break;
+    case COLOR3: glColor3f(f[0], f[1], f[2]); break;
+    case COLOR4: glColor4f(f[0], f[1], f[2], f[3]); break;
+    case BINDTEXTURE: glBindTexture(c.a, c.b); break;
+    case TRANSLATE: glTranslatef(f[0], f[1], f[2]); break;
+    case ROTATE: glRotatef(f[0], f[1], f[2], f[3]); break;
+    case SCALE: glScalef(f[0], f[1], f[2]); break;
+    case PUSHMATRIX: glPushMatrix(); break;
+    case POPMATRIX: glPopMatrix(); break;
+    case MATRIXMODE: glMatrixMode(c.a); break;
+    case LOADIDENTITY: glLoadIdentity(); break;
+    case BLENDFUNC: glBlendFunc(c.a, c.b); break;
+    case TEXENVF: glTexEnvf(c.a, c.b, f[0]); break;
+    case TEXENVI: glTexEnvi(c.a, c.b, static_cast<GLint>(f[0])); break;
+    case ENABLE: glEnable(c.a); break;
+    case CLEAR: glClear(c.a); break;
+    case FRUSTUM: glFrustum(d[c.a], d[c.a + 1], d[c.a + 2], d[c.a + 3], d[c.a + 4], d[c.a + 5]); break;
+    case GETFLOAT: glGetFloatv(c.a, scratch); break;
+    case GETERROR: glGetError(); break;
+    case ORTHO2D: gluOrtho2D(d[c.a], d[c.a + 1], d[c.a + 2], d[c.a + 3]); break;
+    case SWAP: SDL_GL_SwapBuffers(); break;
+    case USEPROGRAM: glUseProgram(c.a); break;
+    case UNIFORM1F: glUniform1f(intOf(c.a), f[0]); break;
+    case UNIFORM2F: glUniform2f(intOf(c.a), f[0], f[1]); break;
+    case UNIFORM1I: glUniform1i(intOf(c.a), intOf(c.b)); break;
+    case ACTIVETEXTURE: glActiveTexture(c.a); break;
+    default: break;
+    }
+}
+
+} // namespace
+
+void replay(const Frame& frame)
+{
+    const double* d = frame.doubles.data();
+    for (const Command& c : frame.commands)
+        issue(c, d);
+}
+
+void replay(const Frame& frame, const Omit& omit)
+{
+    const double* d = frame.doubles.data();
+    uint32_t unit = GL_TEXTURE0;
+    uint32_t bound = 0;
+    bool skipping = false;
+    for (const Command& c : frame.commands) {
+        if (skipping) {
+            skipping = c.op != END;
+            continue;
+        }
+        if (omit.allButClearAndSwap) {
+            if (c.op == CLEAR || c.op == SWAP)
+                issue(c, d);
+            continue;
+        }
+        if (c.op == ACTIVETEXTURE)
+            unit = c.a;
+        else if (c.op == BINDTEXTURE && unit == GL_TEXTURE0)
+            bound = c.b;
+        else if (c.op == BEGIN && (contains(omit.textures, bound) || contains(omit.modes, c.a))) {
+            skipping = true;
+            continue;
+        }
+        issue(c, d);
+    }
+}
+
+Counts count(const Frame& frame)
+{
+    Counts counts;
+    unsigned mode = 0;
+    for (const Command& c : frame.commands) {
+        ++counts.calls;
+        switch (c.op) {
+        case BEGIN:
+            mode = c.a;
+            ++counts.primitivesByMode[mode];
+            break;
+        case VERTEX2: case VERTEX3: case VERTEX4:
+            ++counts.vertices;
+            ++counts.verticesByMode[mode];
+            break;
+        case BINDTEXTURE: ++counts.textureBinds; break;
+        case USEPROGRAM: ++counts.programSwitches; break;
+        case UNIFORM1F: case UNIFORM2F: case UNIFORM1I: ++counts.uniforms; break;
+        case BLENDFUNC: ++counts.blendChanges; break;
+        case TRANSLATE: case ROTATE: case SCALE: case PUSHMATRIX: case POPMATRIX: case LOADIDENTITY:
+        case FRUSTUM: case ORTHO2D:
+            ++counts.matrixOps;
+            break;
+        case GETERROR: ++counts.errorQueries; break;
+        case SWAP: ++counts.swaps; break;
+        default: break;
+        }
+    }
+    return counts;
+}
+
+const char* modeName(unsigned mode)
+{
+    switch (mode) {
+    case GL_POINTS: return "points";
+    case GL_LINES: return "lines";
+    case GL_LINE_STRIP: return "line strips";
+    case GL_LINE_LOOP: return "line loops";
+    case GL_TRIANGLES: return "triangles";
+    case GL_TRIANGLE_STRIP: return "triangle strips";
+    case GL_TRIANGLE_FAN: return "triangle fans";
+    case GL_QUADS: return "quads";
+    case GL_QUAD_STRIP: return "quad strips";
+    case GL_POLYGON: return "polygons";
+    default: return "other";
+    }
+}
+
+} // namespace glrec

@@ -1,0 +1,353 @@
+// The world passes on populations of a chosen size, one pass per benchmark,
+// in the player's world of the running game (its stars and planets stay, the
+// ships, shots and walls are swapped out for the population and back). Each
+// iteration starts from the same population, so a pass that kills ships or
+// fires shots is measured on the same world every time. The timed part is the
+// pass with its drawing, finished by glFinish.
+#include "passBench.h"
+
+#include "frameBench.h"
+
+#include "GravityWall.h"
+#include "gameMain.h"
+#include "player.h"
+#include "projectile.h"
+#include "ship.h"
+#include "timerClasses.h"
+#include "worldState.h"
+
+#include <GL/glew.h>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <iomanip>
+#include <map>
+#include <string>
+
+namespace {
+
+const int PASSDT = 16;
+const int BACKDROPSHIPS = 10;
+const int BACKDROPSHOTS = 100;
+const int WELLSPERWALL = 50;
+const float SPREAD = 2000.0f;  // objects lie within this of the player, as the ship top-up places them
+const point CENTRE = {0.0f, 0.0f};
+
+using Clock = std::chrono::steady_clock;
+
+// What a pass benchmark puts into the world.
+struct Population {
+    std::list<Ship> ships;
+    std::list<Projectile> projectiles;
+    std::list<GravityWall> walls;
+};
+
+point spot()
+{
+    point p;
+    do {
+        p = {CENTRE.x + closeRandLoc(static_cast<int>(SPREAD)), CENTRE.y + closeRandLoc(static_cast<int>(SPREAD))};
+    } while (pointDistance(p, CENTRE) < 100.0f);
+    return p;
+}
+
+void addShips(Universe& universe, std::list<Ship>& ships, size_t n)
+{
+    size_t types = universe.shipTypes.size();
+    for (size_t i = ships.size(); i < n && types > 0; ++i) {
+        size_t type = types > 1 ? 1 + i % (types - 1) : 0;
+        ships.emplace_back(spot(), universe.shipTypes[type].name, static_cast<unsigned>(type), universe);
+    }
+}
+
+void addProjectiles(Universe& universe, WorldState& world, std::list<Projectile>& shots, size_t n)
+{
+    size_t factions = universe.factionRelations.size();
+    for (size_t i = shots.size(); i < n && !WEAPONDATA.empty(); ++i) {
+        int type = gameRand() % static_cast<int>(WEAPONDATA.size());
+        float angle = static_cast<float>(gameRand()) / 32768.0f * 6.28f;
+        short faction = factions > 1 ? static_cast<short>(1 + gameRand() % static_cast<int>(factions - 1)) : 0;
+        std::vector<short> relations;
+        if (static_cast<size_t>(faction) < factions)
+            relations = universe.factionRelations[static_cast<size_t>(faction)];
+        shots.emplace_back(spot(), angle, world, type, 0.0f, 0.0f, faction, relations);
+        // Armed: past the first 100 ms in which a shot cannot hit.
+        Projectile& shot = shots.back();
+        if (shot.lifetimeRemaining > 400)
+            shot.lifetimeRemaining -= 150;
+    }
+}
+
+void addWalls(Player& player, std::list<GravityWall>& walls, size_t n)
+{
+    for (size_t k = walls.size(); k < n; ++k) {
+        gravToolPart part = k % 2 ? player.tool.right : player.tool.left;
+        part.lifetime = 1000000;  // none expires while measured
+        point at = spot();
+        float angle = static_cast<float>(gameRand()) / 32768.0f * 6.28f;
+        point step = {40.0f * std::cos(angle), 40.0f * std::sin(angle)};
+        GravityWall wall(static_cast<int>(k), at, part, WELLSPERWALL);
+        for (int i = 1; i < WELLSPERWALL; ++i)
+            wall.addWell({at.x + step.x * i, at.y + step.y * i});
+        walls.push_back(wall);
+    }
+}
+
+void deleteTimers(WorldState& world)
+{
+    for (TimerBase* timer : world.timers)
+        delete timer;
+    world.timers.clear();
+}
+
+// Holds the game's own world contents and player state aside while a pass
+// benchmark runs, and puts them back afterwards.
+class Stage {
+public:
+    explicit Stage(GameState& game_)
+        : game(game_), universe(*game_.universe), player(*universe.player), world(playerWorld(universe))
+    {
+        std::swap(world.ships, ships);
+        std::swap(world.projectiles, projectiles);
+        std::swap(world.gravityWalls, walls);
+        std::swap(world.timers, timers);
+        position = player.position;
+        velocity = player.getVelocity();
+        hitpoints = player.hitpoints;
+        player.position = CENTRE;
+        player.setVelocity({0.0f, 0.0f});
+        placeCamera();
+    }
+    ~Stage()
+    {
+        deleteTimers(world);
+        std::swap(world.ships, ships);
+        std::swap(world.projectiles, projectiles);
+        std::swap(world.gravityWalls, walls);
+        std::swap(world.timers, timers);
+        player.position = position;
+        player.setVelocity(velocity);
+        player.hitpoints = hitpoints;
+    }
+
+    // The same starting world for every iteration.
+    void restore(const Population& population)
+    {
+        deleteTimers(world);
+        world.ships.clear();
+        world.ships.insert(world.ships.end(), population.ships.begin(), population.ships.end());
+        world.projectiles.clear();
+        world.projectiles.insert(world.projectiles.end(), population.projectiles.begin(),
+                                 population.projectiles.end());
+        world.gravityWalls.clear();
+        world.gravityWalls.insert(world.gravityWalls.end(), population.walls.begin(), population.walls.end());
+        player.position = CENTRE;
+        player.setVelocity({0.0f, 0.0f});
+        player.hitpoints = hitpoints;
+    }
+
+    GameState& game;
+    Universe& universe;
+    Player& player;
+    WorldState& world;
+
+private:
+    // The game's world camera, around the player, at the start-up zoom.
+    void placeCamera()
+    {
+        float halfHeight = game.viewHeight / 2.0f;
+        float halfWidth = halfHeight * game.aspect;
+        float nearPlane = game.depthScale * 10000.0f;
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glFrustum(-halfWidth, halfWidth, -halfHeight, halfHeight, nearPlane, 200000.0);
+        glTranslatef(-CENTRE.x, -CENTRE.y, -nearPlane);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glTranslatef(0.0f, 0.0f, -1.0f);
+    }
+
+    std::list<Ship> ships;
+    std::list<Projectile> projectiles;
+    std::list<GravityWall> walls;
+    std::list<TimerBase*> timers;
+    point position;
+    point velocity;
+    float hitpoints;
+};
+
+enum Pass { SHIPS, PROJECTILES, WALLS, STARS };
+
+// The population of a pass benchmark of size n, built once and kept.
+const Population& populationFor(Stage& stage, Pass pass, size_t n)
+{
+    static std::map<std::pair<int, size_t>, Population> built;
+    auto key = std::make_pair(static_cast<int>(pass), n);
+    auto found = built.find(key);
+    if (found != built.end())
+        return found->second;
+    Population& p = built[key];
+    Universe& universe = stage.universe;
+    switch (pass) {
+    case SHIPS:
+        // Ships that have flown a while, with their trails laid: half a second
+        // of the ships pass, then fresh ones in place of any that died.
+        addShips(universe, p.ships, n);
+        stage.restore(p);
+        for (int i = 0; i < 30; ++i)
+            processShips(universe, &stage.player, PASSDT, static_cast<int>(stage.game.now) + PASSDT * i);
+        glFinish();
+        p.ships = stage.world.ships;
+        addShips(universe, p.ships, n);
+        break;
+    case PROJECTILES:
+        addShips(universe, p.ships, BACKDROPSHIPS);
+        addProjectiles(universe, stage.world, p.projectiles, n);
+        break;
+    case WALLS:
+        addShips(universe, p.ships, BACKDROPSHIPS);
+        addProjectiles(universe, stage.world, p.projectiles, BACKDROPSHOTS);
+        addWalls(stage.player, p.walls, n);
+        break;
+    case STARS:
+        addShips(universe, p.ships, n);
+        addProjectiles(universe, stage.world, p.projectiles, n);
+        break;
+    }
+    stage.restore(p);
+    return p;
+}
+
+void runPass(benchmark::State& state, Pass pass)
+{
+    const size_t n = static_cast<size_t>(state.range(0));
+    Stage stage(framebench::game());
+    const Population& population = populationFor(stage, pass, n);
+    Universe& universe = stage.universe;
+    const int now = static_cast<int>(stage.game.now) + PASSDT;
+    double total = 0.0;
+    for (auto _ : state) {
+        stage.restore(population);
+        glFinish();
+        Clock::time_point begin = Clock::now();
+        switch (pass) {
+        case SHIPS: processShips(universe, &stage.player, PASSDT, now); break;
+        case PROJECTILES: processProjectiles(stage.world, universe, PASSDT, now); break;
+        case WALLS: universe.updateGravityWalls(PASSDT); break;
+        case STARS: processStars(stage.world, &stage.player, PASSDT); break;
+        }
+        glFinish();
+        std::chrono::duration<double> seconds = Clock::now() - begin;
+        state.SetIterationTime(seconds.count());
+        total += seconds.count();
+    }
+    state.SetComplexityN(static_cast<int64_t>(n));
+    double perFrame = state.iterations() ? total / static_cast<double>(state.iterations()) : 0.0;
+    state.counters["us_per_frame"] = perFrame * 1e6;
+    state.counters["ns_per_object"] = n ? perFrame * 1e9 / static_cast<double>(n) : 0.0;
+}
+
+struct Entry {
+    const char* name;
+    const char* what;
+    Pass pass;
+    int64_t sizes[3];
+};
+
+const Entry ENTRIES[] = {
+    {"4_Pass_ships", "ships pass, N ships", SHIPS, {10, 100, 1000}},
+    {"4_Pass_projectiles_with10ships", "projectiles pass, N shots, 10 ships", PROJECTILES, {100, 1000, 10000}},
+    {"4_Pass_walls50wells_with10ships100shots", "walls pass, N walls of 50 wells, 10 ships, 100 shots", WALLS,
+     {1, 10, 100}},
+    {"4_Pass_starsPlanets_onNshipsNshots", "stars pass (2 stars, 6 planets), N ships and N shots", STARS,
+     {10, 100, 1000}},
+};
+
+// The shape the library fitted, and its growth function.
+const char* shapeName(benchmark::BigO shape)
+{
+    switch (shape) {
+    case benchmark::o1: return "O(1)";
+    case benchmark::oN: return "O(N)";
+    case benchmark::oNSquared: return "O(N^2)";
+    case benchmark::oNCubed: return "O(N^3)";
+    case benchmark::oLogN: return "O(log N)";
+    case benchmark::oNLogN: return "O(N log N)";
+    default: return "O(?)";
+    }
+}
+
+double grow(benchmark::BigO shape, double n)
+{
+    switch (shape) {
+    case benchmark::o1: return 1.0;
+    case benchmark::oN: return n;
+    case benchmark::oNSquared: return n * n;
+    case benchmark::oNCubed: return n * n * n;
+    case benchmark::oLogN: return std::log2(n);
+    case benchmark::oNLogN: return n * std::log2(n);
+    default: return n;
+    }
+}
+
+} // namespace
+
+namespace passbench {
+
+void printSummary(std::ostream& out, const std::vector<benchmark::BenchmarkReporter::Run>& runs)
+{
+    out << std::fixed;
+    out << "\nWorld passes, one 16 ms frame of each on the same starting world (pass with its drawing, glFinish):\n";
+    for (const Entry& e : ENTRIES) {
+        std::vector<std::pair<double, double>> points;  // N, microseconds per frame
+        const benchmark::BenchmarkReporter::Run* fit = nullptr;
+        const benchmark::BenchmarkReporter::Run* rms = nullptr;
+        for (const benchmark::BenchmarkReporter::Run& run : runs) {
+            if (run.run_name.function_name != e.name)
+                continue;
+            if (run.report_big_o)
+                fit = &run;
+            else if (run.report_rms)
+                rms = &run;
+            else if (run.run_type == benchmark::BenchmarkReporter::Run::RT_Iteration && run.iterations > 0)
+                points.push_back({static_cast<double>(run.complexity_n),
+                                  run.real_accumulated_time / static_cast<double>(run.iterations) * 1e6});
+        }
+        if (points.empty())
+            continue;
+        std::sort(points.begin(), points.end());
+        out << "  " << e.what << "\n";
+        for (auto& [n, us] : points)
+            out << "    N = " << std::setw(6) << std::setprecision(0) << n << "  " << std::setw(10)
+                << std::setprecision(1) << us << " us per frame  " << std::setw(9) << std::setprecision(1)
+                << us * 1000.0 / n << " ns per object\n";
+        if (fit) {
+            // The coefficient of the fitted shape, by least squares on the points.
+            double num = 0.0, den = 0.0;
+            for (auto& [n, us] : points) {
+                num += us * grow(fit->complexity, n);
+                den += grow(fit->complexity, n) * grow(fit->complexity, n);
+            }
+            out << "    fit: " << shapeName(fit->complexity) << ", " << std::setprecision(3)
+                << (den > 0 ? num / den : 0.0) << " us x " << shapeName(fit->complexity) + 2;
+            if (rms)
+                out << ", RMS " << std::setprecision(0) << rms->real_accumulated_time * 100.0 << " %";
+            out << "\n";
+        }
+    }
+    out.flush();
+}
+
+void registerBenchmarks()
+{
+    for (const Entry& e : ENTRIES) {
+        benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark(e.name, runPass, e.pass);
+        for (int64_t size : e.sizes)
+            b->Arg(size);
+        b->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(0.3)->Complexity();
+    }
+}
+
+} // namespace passbench
