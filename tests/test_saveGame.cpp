@@ -18,7 +18,7 @@
 
 #include <filesystem>
 #include <memory>
-#include <regex>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -132,9 +132,22 @@ struct ParsedFile {
     rapidxml::xml_document<> doc;
 };
 
-std::string withoutTime(const std::string& text)
+// Where the root's " time=" attribute sits in a saved universe file, and how long it is.
+std::pair<size_t, size_t> timeAttribute(const std::string& text)
 {
-    return std::regex_replace(text, std::regex(" time=\"[0-9]*\""), "");
+    size_t start = text.find(" time=\"");
+    if (start == std::string::npos)
+        return {std::string::npos, 0};
+    size_t end = text.find('"', start + 7);
+    return {start, end + 1 - start};
+}
+
+std::string withoutTime(std::string text)
+{
+    std::pair<size_t, size_t> at = timeAttribute(text);
+    if (at.first != std::string::npos)
+        text.erase(at.first, at.second);
+    return text;
 }
 
 // What a broken load must leave alone. Game time runs on with the tick
@@ -163,10 +176,13 @@ GameState stateOf(const Universe& u)
 // The game time that was saved in a universe file.
 long savedTime(const std::string& text)
 {
-    std::smatch match;
-    if (!std::regex_search(text, match, std::regex(" time=\"([0-9]+)\"")))
+    std::pair<size_t, size_t> at = timeAttribute(text);
+    if (at.first == std::string::npos)
         return -1;
-    return std::stol(match[1]);
+    std::string digits = text.substr(at.first + 7, at.second - 8);
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos)
+        return -1;
+    return std::stol(digits);
 }
 
 } // namespace
@@ -243,6 +259,14 @@ TEST_F(SaveGameTest, ASavedGameComesBackWithItsObjectsAndSavesAgainTheSame)
     EXPECT_EQ(lua_touserdata(L, -1), static_cast<void*>(universe->universeRoot));
     lua_pop(L, 1);
 
+    // Loading again rebuilds the catalogues from scratch, not on top of the last load.
+    std::vector<size_t> counts = {WEAPONDATA.size(), universe->shipTypes.size(), universe->factionNames.size(),
+                                  universe->planetDataList.size()};
+    load("1");
+    EXPECT_EQ(counts, (std::vector<size_t>{WEAPONDATA.size(), universe->shipTypes.size(),
+                                           universe->factionNames.size(), universe->planetDataList.size()}));
+    EXPECT_EQ(universe->worlds[0].ships.size(), 2u);
+
     setTime(1300000);
     save("2");
     EXPECT_EQ(withoutTime(universeSave("2")), withoutTime(firstUniverse));
@@ -310,13 +334,14 @@ TEST_F(SaveGameTest, PlanetsKeepTheirRecordsAndScriptText)
 
 TEST_F(SaveGameTest, PlanetsBeyondTheRecordsAreWrittenFromTheLastOrNotAtAll)
 {
-    const char* twoPlanets = "<universe><world name=\"w\"><star name=\"s\">"
-                             "<planet name=\"A\" starbase=\"1\"/><planet name=\"B\" starbase=\"2\"/>"
+    const char* twoPlanets = "<universe><nebula/><world name=\"w\"><star name=\"s\">"
+                             "<planet name=\"A\" starbase=\"1\"/><moon/><planet name=\"B\" starbase=\"2\"/>"
                              "</star></world></universe>";
     start(twoPlanets);
     universe->planetDataList.resize(1);
     std::string out = save("1");
-    EXPECT_NE(out.find("Error, bad planet index in save function"), std::string::npos);
+    EXPECT_EQ(testsupport::lines(out), (std::vector<std::string>{"Not a world", "Not a planet",
+                                                                 "Error, bad planet index in save function"}));
     ParsedFile surplus(universeSave("1"));
     rapidxml::xml_node<>* star = firstElement(firstElement(surplus.doc.first_node("universe"), "world"), "star");
     rapidxml::xml_node<>* second = nextElement(firstElement(star, "planet"), "planet");
