@@ -31,7 +31,6 @@ void removeWorkspace()
     if (workspace.empty())
         return;
     boost::system::error_code ignored;
-    boost::filesystem::current_path(boost::filesystem::temp_directory_path(), ignored);
     boost::filesystem::remove_all(workspace, ignored);
 }
 
@@ -86,9 +85,11 @@ void openGLContext()
     glViewport(0, 0, 64, 64);
 }
 
-std::string enterWorkspace()
+std::string makeWorkspace()
 {
     namespace fs = boost::filesystem;
+    if (!workspace.empty())
+        return workspace;
     fs::path dir = fs::temp_directory_path() / fs::unique_path("quonzel-fuzz-%%%%-%%%%");
     fs::create_directories(dir);
     for (fs::recursive_directory_iterator it(QUONZEL_RUNDIR), end; it != end; ++it) {
@@ -99,9 +100,19 @@ std::string enterWorkspace()
             fs::copy_file(it->path(), target, fs::copy_options::overwrite_existing);
     }
     workspace = dir.string();
-    fs::current_path(dir);
     std::atexit(removeWorkspace);
     return workspace;
+}
+
+InWorkspace::InWorkspace() : previous(boost::filesystem::current_path().string())
+{
+    boost::filesystem::current_path(makeWorkspace());
+}
+
+InWorkspace::~InWorkspace()
+{
+    boost::system::error_code ignored;
+    boost::filesystem::current_path(previous, ignored);
 }
 
 void writeFile(const std::string& path, const uint8_t* data, size_t size)

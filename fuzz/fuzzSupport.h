@@ -20,9 +20,23 @@ void quietStdout();
 void openGLContext();
 
 /// Makes a fresh temporary copy of the run-time directory (data files,
-/// pictures, shaders, script, font) and makes it the working directory. The
-/// copy is removed when the process exits normally.
-std::string enterWorkspace();
+/// pictures, shaders, script, font) once per process; removed when the process
+/// exits normally.
+std::string makeWorkspace();
+
+/// Makes the workspace the working directory while it lives, since the game
+/// reads everything from there; the previous directory comes back afterwards,
+/// so the fuzzer's own relative paths (corpus, artifacts) keep their meaning.
+class InWorkspace {
+public:
+    InWorkspace();
+    ~InWorkspace();
+    InWorkspace(const InWorkspace&) = delete;
+    InWorkspace& operator=(const InWorkspace&) = delete;
+
+private:
+    std::string previous;
+};
 
 /// Replaces a file with the bytes given.
 void writeFile(const std::string& path, const uint8_t* data, size_t size);

@@ -191,7 +191,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzzsupport::quietStdout();
     fuzzsupport::openGLContext();
-    fuzzsupport::enterWorkspace();
+    fuzzsupport::InWorkspace inWorkspace;
     loadTextures();
     loadUITextures();
     game = new Game;
@@ -207,6 +207,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    fuzzsupport::InWorkspace inWorkspace;
     // Compiled chunks are refused: Lua 5.1 runs them unchecked, and the game
     // only ever loads its script as text.
     if (size > 0 && data[0] == LUA_SIGNATURE[0])

@@ -1,0 +1,101 @@
+// Building and playing universes for the loader targets.
+#include "fuzzGame.h"
+
+#include "fuzzSupport.h"
+
+#include "basics.h"
+#include "gameMain.h"
+#include "loadGalaxy.h"
+#include "player.h"
+#include "ship.h"
+#include "timer.h"
+#include "worldState.h"
+
+#include <vector>
+
+namespace fuzzsupport {
+
+namespace {
+
+const int FRAMEMS = 40;
+
+struct Shipped {
+    emitterList emitters;
+    std::vector<dynamicTexturesData> textures;
+    GLObjects* glObjects = nullptr;
+};
+
+Shipped* shipped = nullptr;
+
+} // namespace
+
+void prepareGame()
+{
+    loadTextures();
+    loadUITextures();
+    shipped = new Shipped;
+    {
+        Universe universe;
+        initializeEmitters(universe);
+        initializeStars(universe, nullptr);
+        shipped->emitters = universe.emitters;
+        shipped->textures = universe.dynamicTextures;
+    }
+    WEAPONDATA.clear();
+    shipped->glObjects = new GLObjects;
+}
+
+std::unique_ptr<Universe> buildUniverse(bool freshEmitters)
+{
+    seedRandom(1);
+    setTime(0);
+    auto universe = std::make_unique<Universe>();
+    universe->dynamicTextures = shipped->textures;
+    if (freshEmitters)
+        initializeEmitters(*universe);
+    else
+        universe->emitters = shipped->emitters;
+    return universe;
+}
+
+void playFrames(Universe& universe, int frames)
+{
+    if (!universe.player || universe.worlds.empty())
+        return;
+    Player& player = *universe.player;
+    if (!universe.shipTypes.empty()) {
+        WorldState& world = playerWorld(universe);
+        world.ships.push_front(Ship({50.0f, 50.0f}, universe.shipTypes[0].name, 1, universe));
+        for (size_t i = 1; i < universe.shipTypes.size() && i < 16; ++i)
+            world.ships.push_front(Ship({300.0f * static_cast<float>(i), 200.0f}, universe.shipTypes[i].name,
+                                        static_cast<unsigned>(i), universe));
+    }
+    int now = 1000;
+    for (int frame = 0; frame < frames; ++frame) {
+        now += FRAMEMS;
+        point aim = {player.position.x + 300.0f, player.position.y + 100.0f};
+        uint8_t buttons = frame % 8 < 3 ? 1 : (frame % 8 < 6 ? 4 : 0);
+        if (frame % 8 == 3 || frame % 8 == 6)
+            player.buttonUp();
+        player.forwardThrust(FRAMEMS);
+        player.update(FRAMEMS, aim, buttons, playerWorld(universe));
+        player.setWeapon(static_cast<unsigned>(frame % 7));
+        player.shoot(static_cast<unsigned>(now), playerWorld(universe), aim, FRAMEMS);
+        processWormholes(universe, now);
+        universe.updateGravityWalls(FRAMEMS);
+        processProjectiles(playerWorld(universe), universe, FRAMEMS, now);
+        player.drawTrail(now, universe);
+        runTimer(now, playerWorld(universe));
+        player.draw();
+        processStars(playerWorld(universe), universe.player, FRAMEMS);
+        processShips(universe, universe.player, FRAMEMS, now);
+    }
+}
+
+void endInput()
+{
+    WEAPONDATA.clear();
+    shipped->glObjects->sweep();
+}
+
+} // namespace fuzzsupport
