@@ -18,6 +18,8 @@ GAME_PID=""
 XVFB_PID=""
 
 cleanup() {
+  # The files the game wrote stay with the scenario's output.
+  [ -d "$WORK/saves" ] && cp -r "$WORK/saves" "$OUT/" 2>/dev/null
   if [ -n "$GAME_PID" ] && kill -0 "$GAME_PID" 2>/dev/null; then kill -9 "$GAME_PID" 2>/dev/null || true; fi
   if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null || true; fi
   rm -rf "$WORK"
@@ -120,4 +122,67 @@ expect_lines_in_order() {
     [ -n "$number" ] || fail "missing or out of order: '$line'"
     from=$((from + number))
   done
+}
+
+# Moves the game's virtual cursor to (x, y) in percent of the window: first
+# into the bottom-left corner, where it is held, then out by whole counts
+# (0.15 percent each) in moves small enough for the pointer to follow.
+cursor_to() {
+  local x="$1" y="$2" dx dy step
+  xdotool mousemove_relative -- -500 500; sleep 0.1
+  xdotool mousemove_relative -- -500 500; sleep 0.1
+  dx=$(awk -v v="$x" 'BEGIN { printf "%d", v / 0.15 + 0.5 }')
+  dy=$(awk -v v="$y" 'BEGIN { printf "%d", v / 0.15 + 0.5 }')
+  while [ "$dx" -gt 0 ] || [ "$dy" -gt 0 ]; do
+    step_x=$(( dx > 300 ? 300 : dx ))
+    step_y=$(( dy > 300 ? 300 : dy ))
+    xdotool mousemove_relative -- "$step_x" "-$step_y"
+    dx=$((dx - step_x)); dy=$((dy - step_y))
+    sleep 0.1
+  done
+  sleep 0.2
+}
+
+click_at() {
+  cursor_to "$1" "$2"
+  xdotool mousedown 1; sleep 0.15; xdotool mouseup 1; sleep 0.3
+}
+
+# The centre of a ship-computer element, from the script run by a stand-in host.
+element_centre() {
+  lua5.1 "$(dirname "${BASH_SOURCE[0]}")/uiLayout.lua" "$WORK/ui.lua" "$1" |
+    awk -v name="$2" '$1 == name { printf "%s %s", ($2 + $4) / 2, ($3 + $5) / 2 }'
+}
+
+save_slot() {
+  rm -f "$WORK/saves/$1/PlayerDataSAV.xml"
+  xdotool keydown "shift+F$1"; sleep 0.2; xdotool keyup "shift+F$1"
+  sleep 0.5
+  [ -s "$WORK/saves/$1/PlayerDataSAV.xml" ] || fail "slot $1 was not saved"
+}
+
+load_slot() {
+  local before
+  before=$(grep -c "^Loading game$" "$OUT/stdout.txt" || true)
+  xdotool key "F$1"
+  for _ in $(seq 50); do
+    [ "$(grep -c "^Loading game$" "$OUT/stdout.txt" || true)" -gt "$before" ] && break
+    sleep 0.1
+  done
+  sleep 0.5
+}
+
+# An attribute of the saved player of a slot.
+player_attr() {
+  sed -n "s/.*<player [^>]*\b$2=\"\([^\"]*\)\".*/\1/p" "$WORK/saves/$1/PlayerDataSAV.xml" | head -n1
+}
+
+# The distance between two points given as "x y x y".
+distance() {
+  awk -v ax="$1" -v ay="$2" -v bx="$3" -v by="$4" 'BEGIN { printf "%f", sqrt((ax-bx)^2 + (ay-by)^2) }'
+}
+
+# Replaces the player's start position in the working directory's start file.
+set_start_position() {
+  sed -i "s|<position [^>]*/>|<position x=\"$1\" y=\"$2\"/>|" "$WORK/PlayerData.xml"
 }

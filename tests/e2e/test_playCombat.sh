@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# A person fires every weapon slot, then clears the ships with c and sees the
+# world topped up again.
+source "$(dirname "$0")/lib.sh" "$1" "$2" "$3" playCombat
+source "$(dirname "$0")/pixels.sh"
+
+start_display
+export ALSOFT_DRIVERS=null
+start_game
+
+# After each burst a save shows the shots in flight, with their types.
+: > "$OUT/fired.txt"
+for slot in 1 2 3 4 5 6 7; do
+  tap_key "$slot"
+  hold_key space 0.4
+  save_slot 1
+  [ "$(player_attr 1 activeWeaponIndex)" = "$((slot - 1))" ] || fail "key $slot did not select weapon $((slot - 1))"
+  grep -o 'shotType="[0-9]*"' "$WORK/saves/1/universeSAV.xml" | grep -o '[0-9]*' >> "$OUT/fired.txt" || true
+  [ "$slot" = 6 ] && screenshot firing
+done
+
+# The shots carry the types of the player's weapons: all but the laser, which is a beam.
+armament=$(sed -n 's/.*<armament \(.*\)\/>.*/\1/p' "$WORK/saves/1/PlayerDataSAV.xml" | grep -o '"[0-9]*"' | tr -d '"' | sort -u)
+kinds=$(comm -12 <(echo "$armament") <(sort -u "$OUT/fired.txt") | wc -l)
+[ "$kinds" -ge 5 ] || fail "only $kinds of the player's weapon types were seen in flight"
+
+before=$(grep -c "^Ival: 1$" "$OUT/stdout.txt" || true)
+tap_key c
+sleep 0.5
+after=$(grep -c "^Ival: 1$" "$OUT/stdout.txt" || true)
+[ "$after" -gt "$before" ] || fail "clearing the ships was not followed by the top-up"
+save_slot 2
+ships=$(awk '/<world /{w++} w==1 && /<shipData /{n++} END {print n+0}' "$WORK/saves/2/universeSAV.xml")
+[ "$ships" -ge 5 ] || fail "world 0 holds $ships ships after the top-up"
+screenshot toppedUp
+tap_key q
+expect_exit 0
+echo "playCombat: passed"
