@@ -19,6 +19,7 @@
 #include <GL/glew.h>
 #include <SDL.h>
 #include <benchmark/benchmark.h>
+#include <valgrind/callgrind.h>
 
 #include <algorithm>
 #include <chrono>
@@ -95,7 +96,8 @@ struct Breakdown {
     const char* name;
     const char* part;
     glrec::Omit omit;
-    std::vector<double> samples;
+    std::vector<double> samples;      // milliseconds of the floor without the part
+    std::vector<double> differences;  // the whole floor minus that, frame by frame
 };
 std::vector<Breakdown> breakdowns;
 
@@ -168,7 +170,8 @@ void soak()
 
 void recordFrames()
 {
-    recorded.resize(RECORDEDFRAMES);
+    if (recorded.empty())
+        recorded.resize(RECORDEDFRAMES);
     for (glrec::Frame& frame : recorded) {
         frame.commands.reserve(1 << 16);
         flight.prepare();
@@ -178,9 +181,30 @@ void recordFrames()
     }
 }
 
+// The flight into its steady state, its output and heap use measured and its
+// drawing recorded; done once, before the first frame benchmark, so that a run
+// of the pass benchmarks alone skips it.
+void warmUp()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    // Under callgrind a frame takes a second or so: a short warm-up, no soak.
+    if (RUNNING_ON_VALGRIND) {
+        countOutput(static_cast<int>(CYCLE));
+        recorded.resize(4);
+    } else {
+        countOutput(WARMUPFRAMES);
+        soak();
+    }
+    recordFrames();
+}
+
 // Figures 1 and 3: the game's frame, with or without the rasteriser.
 void runFrames(benchmark::State& state, bool discard)
 {
+    warmUp();
     std::vector<double>& all = samples[discard ? FRAMEDISCARD : FRAME];
     std::vector<double> mine;
     mine.reserve(static_cast<size_t>(state.max_iterations));
@@ -189,7 +213,9 @@ void runFrames(benchmark::State& state, bool discard)
         if (discard)
             glEnable(GL_RASTERIZER_DISCARD);
         Clock::time_point begin = Clock::now();
+        CALLGRIND_TOGGLE_COLLECT;
         flight.frame();
+        CALLGRIND_TOGGLE_COLLECT;
         Clock::time_point end = Clock::now();
         if (discard)
             glDisable(GL_RASTERIZER_DISCARD);
@@ -206,6 +232,7 @@ void runFrames(benchmark::State& state, bool discard)
 // Figure 2: the recorded drawing replayed, cycling through the recorded frames.
 void runFloor(benchmark::State& state, bool discard)
 {
+    warmUp();
     std::vector<double>& all = samples[discard ? FLOORDISCARD : FLOOR];
     std::vector<double> mine;
     mine.reserve(static_cast<size_t>(state.max_iterations));
@@ -214,8 +241,10 @@ void runFloor(benchmark::State& state, bool discard)
         if (discard)
             glEnable(GL_RASTERIZER_DISCARD);
         Clock::time_point begin = Clock::now();
+        CALLGRIND_TOGGLE_COLLECT;
         glrec::replay(frame);
         glFinish();
+        CALLGRIND_TOGGLE_COLLECT;
         Clock::time_point end = Clock::now();
         if (discard)
             glDisable(GL_RASTERIZER_DISCARD);
@@ -227,19 +256,28 @@ void runFloor(benchmark::State& state, bool discard)
     state.counters["median_ms"] = median(mine);
 }
 
+// Each iteration replays one recorded frame whole and then without the part,
+// so that a part's cost is a difference of two neighbouring measurements.
 void runBreakdown(benchmark::State& state, size_t which)
 {
+    warmUp();
     Breakdown& breakdown = breakdowns[which];
     std::vector<double> mine;
     mine.reserve(static_cast<size_t>(state.max_iterations));
     for (auto _ : state) {
         const glrec::Frame& frame = recorded[nextRecorded++ % recorded.size()];
         Clock::time_point begin = Clock::now();
+        glrec::replay(frame);
+        glFinish();
+        Clock::time_point middle = Clock::now();
         glrec::replay(frame, breakdown.omit);
         glFinish();
-        std::chrono::duration<double> seconds = Clock::now() - begin;
-        state.SetIterationTime(seconds.count());
-        mine.push_back(seconds.count() * 1000.0);
+        Clock::time_point end = Clock::now();
+        std::chrono::duration<double> whole = middle - begin;
+        std::chrono::duration<double> without = end - middle;
+        state.SetIterationTime(without.count());
+        mine.push_back(without.count() * 1000.0);
+        breakdown.differences.push_back((whole - without).count() * 1000.0);
     }
     breakdown.samples.insert(breakdown.samples.end(), mine.begin(), mine.end());
     state.counters["median_ms"] = median(mine);
@@ -256,13 +294,13 @@ void defineBreakdowns()
     std::vector<uint32_t> glyphs(letterTextures + 1, letterTextures + 128);
     std::vector<uint32_t> panel(uiTextures.begin(), uiTextures.end());
     breakdowns = {
-        {"2a_Floor_onlyClearAndSwap", "everything but the clear and the swap", {{}, {}, true}, {}},
-        {"2b_Floor_withoutBackgroundLayers", "the dust and the far starfield", {slots({TEXDUST, TEXBACKGROUND}), {}, false}, {}},
-        {"2c_Floor_withoutSmokeTrail", "the player's exhaust smoke", {slots({TEXCLOUD}), {}, false}, {}},
-        {"2d_Floor_withoutGlowTrails", "the ships' glow trails", {{}, {GL_QUAD_STRIP}, false}, {}},
-        {"2e_Floor_withoutLineStrips", "line strips (frame-time graph, walls, frame)", {{}, {GL_LINE_STRIP}, false}, {}},
-        {"2f_Floor_withoutText", "text glyphs (statistics, panel)", {glyphs, {}, false}, {}},
-        {"2g_Floor_withoutPanelPictures", "the panel's button and arrow pictures", {panel, {}, false}, {}},
+        {"2a_Floor_onlyClearAndSwap", "", {{}, {}, true}, {}, {}},
+        {"2b_Floor_withoutBackgroundLayers", "the dust and the far starfield", {slots({TEXDUST, TEXBACKGROUND}), {}, false}, {}, {}},
+        {"2c_Floor_withoutSmokeTrail", "the player's exhaust smoke", {slots({TEXCLOUD}), {}, false}, {}, {}},
+        {"2d_Floor_withoutGlowTrails", "the ships' glow trails", {{}, {GL_QUAD_STRIP}, false}, {}, {}},
+        {"2e_Floor_withoutLineStrips", "line strips (frame-time graph, walls, frame)", {{}, {GL_LINE_STRIP}, false}, {}, {}},
+        {"2f_Floor_withoutText", "text glyphs (statistics, panel)", {glyphs, {}, false}, {}, {}},
+        {"2g_Floor_withoutPanelPictures", "the panel's button and arrow pictures", {panel, {}, false}, {}, {}},
     };
 }
 
@@ -288,10 +326,6 @@ bool setUp(int argc, char** argv)
     flight.held.buttons = 1;
     for (std::vector<double>& s : samples)
         s.reserve(FRAMESPERREPETITION * REPETITIONS * 2);
-
-    countOutput(WARMUPFRAMES);
-    soak();
-    recordFrames();
     return true;
 }
 
@@ -320,6 +354,8 @@ void registerBenchmarks()
     }
     defineBreakdowns();
     for (size_t i = 0; i < breakdowns.size(); ++i) {
+        breakdowns[i].samples.reserve(FRAMESPERREPETITION * BREAKDOWNREPETITIONS);
+        breakdowns[i].differences.reserve(FRAMESPERREPETITION * BREAKDOWNREPETITIONS);
         benchmark::RegisterBenchmark(breakdowns[i].name, runBreakdown, i)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
@@ -345,15 +381,14 @@ void printSummary(std::ostream& out)
     out << "  3 frame, GL_RASTERIZER_DISCARD   " << std::setw(7) << frameDiscard << " ms\n";
     out << "    floor, GL_RASTERIZER_DISCARD   " << std::setw(7) << floorDiscard << " ms\n";
     if (!breakdowns.empty() && !breakdowns[0].samples.empty())
-        out << "What the floor is made of (floor minus the floor without that part):\n";
+        out << "What the floor is made of (median over frames of the floor minus the same frame without that part):\n";
     for (const Breakdown& b : breakdowns) {
         if (b.samples.empty())
             continue;
-        double without = median(b.samples);
         if (b.omit.allButClearAndSwap)
-            out << "  " << std::setw(7) << without << " ms  clear and swap alone\n";
+            out << "  " << std::setw(7) << median(b.samples) << " ms  the clear and the swap alone\n";
         else
-            out << "  " << std::setw(7) << floor - without << " ms  " << b.part << "\n";
+            out << "  " << std::setw(7) << median(b.differences) << " ms  " << b.part << "\n";
     }
 
     glrec::Counts total;

@@ -19,6 +19,19 @@ enum Op : uint8_t {
 glrec::Frame* target = nullptr;
 uint64_t unexpected = 0;
 
+// What the wrappers do: pass the call on, record it first, or drop it.
+enum Mode { THROUGH, RECORD, MUTE };
+Mode mode = THROUGH;
+
+// Records the call, or returns without calling the driver when muted; one
+// well-predicted branch when passing through.
+#define INTERCEPT(record)          \
+    if (mode != THROUGH) {         \
+        if (mode == MUTE)          \
+            return;                \
+        record;                    \
+    }
+
 inline void put(uint8_t op, uint32_t a = 0, uint32_t b = 0, float f0 = 0, float f1 = 0, float f2 = 0,
                 float f3 = 0)
 {
@@ -68,10 +81,34 @@ void GLAPIENTRY hookActiveTexture(GLenum unit)
     realActiveTexture(unit);
 }
 
+void GLAPIENTRY muteUseProgram(GLuint) {}
+void GLAPIENTRY muteUniform1f(GLint, GLfloat) {}
+void GLAPIENTRY muteUniform2f(GLint, GLfloat, GLfloat) {}
+void GLAPIENTRY muteUniform1i(GLint, GLint) {}
+void GLAPIENTRY muteActiveTexture(GLenum) {}
+
+void saveEntryPoints()
+{
+    realUseProgram = __glewUseProgram;
+    realUniform1f = __glewUniform1f;
+    realUniform2f = __glewUniform2f;
+    realUniform1i = __glewUniform1i;
+    realActiveTexture = __glewActiveTexture;
+}
+
+void restoreEntryPoints()
+{
+    __glewUseProgram = realUseProgram;
+    __glewUniform1f = realUniform1f;
+    __glewUniform2f = realUniform2f;
+    __glewUniform1i = realUniform1i;
+    __glewActiveTexture = realActiveTexture;
+}
+
 } // namespace
 
-// The linker's wrappers. Each records when a frame is being recorded and then
-// calls the driver.
+// The linker's wrappers. Each records when a frame is being recorded, returns
+// at once while muted, and otherwise calls the driver.
 extern "C" {
 void __real_glBegin(GLenum);
 void __real_glEnd();
@@ -109,197 +146,174 @@ void __real_glViewport(GLint, GLint, GLsizei, GLsizei);
 
 void __wrap_glBegin(GLenum mode)
 {
-    if (target)
-        put(BEGIN, mode);
+    INTERCEPT(put(BEGIN, mode))
     __real_glBegin(mode);
 }
 void __wrap_glEnd()
 {
-    if (target)
-        put(END);
+    INTERCEPT(put(END))
     __real_glEnd();
 }
 void __wrap_glVertex2f(GLfloat x, GLfloat y)
 {
-    if (target)
-        put(VERTEX2, 0, 0, x, y);
+    INTERCEPT(put(VERTEX2, 0, 0, x, y))
     __real_glVertex2f(x, y);
 }
 void __wrap_glVertex3f(GLfloat x, GLfloat y, GLfloat z)
 {
-    if (target)
-        put(VERTEX3, 0, 0, x, y, z);
+    INTERCEPT(put(VERTEX3, 0, 0, x, y, z))
     __real_glVertex3f(x, y, z);
 }
 void __wrap_glVertex4f(GLfloat x, GLfloat y, GLfloat z, GLfloat w)
 {
-    if (target)
-        put(VERTEX4, 0, 0, x, y, z, w);
+    INTERCEPT(put(VERTEX4, 0, 0, x, y, z, w))
     __real_glVertex4f(x, y, z, w);
 }
 void __wrap_glTexCoord2f(GLfloat s, GLfloat t)
 {
-    if (target)
-        put(TEXCOORD2, 0, 0, s, t);
+    INTERCEPT(put(TEXCOORD2, 0, 0, s, t))
     __real_glTexCoord2f(s, t);
 }
 void __wrap_glColor3f(GLfloat r, GLfloat g, GLfloat b)
 {
-    if (target)
-        put(COLOR3, 0, 0, r, g, b);
+    INTERCEPT(put(COLOR3, 0, 0, r, g, b))
     __real_glColor3f(r, g, b);
 }
 void __wrap_glColor4f(GLfloat r, GLfloat g, GLfloat b, GLfloat a)
 {
-    if (target)
-        put(COLOR4, 0, 0, r, g, b, a);
+    INTERCEPT(put(COLOR4, 0, 0, r, g, b, a))
     __real_glColor4f(r, g, b, a);
 }
 void __wrap_glColor4fv(const GLfloat* v)
 {
-    if (target)
-        put(COLOR4, 0, 0, v[0], v[1], v[2], v[3]);
+    INTERCEPT(put(COLOR4, 0, 0, v[0], v[1], v[2], v[3]))
     __real_glColor4fv(v);
 }
 void __wrap_glBindTexture(GLenum which, GLuint texture)
 {
-    if (target)
-        put(BINDTEXTURE, which, texture);
+    INTERCEPT(put(BINDTEXTURE, which, texture))
     __real_glBindTexture(which, texture);
 }
 void __wrap_glTranslatef(GLfloat x, GLfloat y, GLfloat z)
 {
-    if (target)
-        put(TRANSLATE, 0, 0, x, y, z);
+    INTERCEPT(put(TRANSLATE, 0, 0, x, y, z))
     __real_glTranslatef(x, y, z);
 }
 void __wrap_glRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z)
 {
-    if (target)
-        put(ROTATE, 0, 0, angle, x, y, z);
+    INTERCEPT(put(ROTATE, 0, 0, angle, x, y, z))
     __real_glRotatef(angle, x, y, z);
 }
 void __wrap_glScalef(GLfloat x, GLfloat y, GLfloat z)
 {
-    if (target)
-        put(SCALE, 0, 0, x, y, z);
+    INTERCEPT(put(SCALE, 0, 0, x, y, z))
     __real_glScalef(x, y, z);
 }
 void __wrap_glPushMatrix()
 {
-    if (target)
-        put(PUSHMATRIX);
+    INTERCEPT(put(PUSHMATRIX))
     __real_glPushMatrix();
 }
 void __wrap_glPopMatrix()
 {
-    if (target)
-        put(POPMATRIX);
+    INTERCEPT(put(POPMATRIX))
     __real_glPopMatrix();
 }
 void __wrap_glMatrixMode(GLenum mode)
 {
-    if (target)
-        put(MATRIXMODE, mode);
+    INTERCEPT(put(MATRIXMODE, mode))
     __real_glMatrixMode(mode);
 }
 void __wrap_glLoadIdentity()
 {
-    if (target)
-        put(LOADIDENTITY);
+    INTERCEPT(put(LOADIDENTITY))
     __real_glLoadIdentity();
 }
 void __wrap_glBlendFunc(GLenum source, GLenum destination)
 {
-    if (target)
-        put(BLENDFUNC, source, destination);
+    INTERCEPT(put(BLENDFUNC, source, destination))
     __real_glBlendFunc(source, destination);
 }
 void __wrap_glTexEnvf(GLenum which, GLenum name, GLfloat value)
 {
-    if (target)
-        put(TEXENVF, which, name, value);
+    INTERCEPT(put(TEXENVF, which, name, value))
     __real_glTexEnvf(which, name, value);
 }
 void __wrap_glTexEnvi(GLenum which, GLenum name, GLint value)
 {
-    if (target)
-        put(TEXENVI, which, name, static_cast<float>(value));
+    INTERCEPT(put(TEXENVI, which, name, static_cast<float>(value)))
     __real_glTexEnvi(which, name, value);
 }
 void __wrap_glEnable(GLenum capability)
 {
-    if (target)
-        put(ENABLE, capability);
+    INTERCEPT(put(ENABLE, capability))
     __real_glEnable(capability);
 }
 void __wrap_glClear(GLbitfield mask)
 {
-    if (target)
-        put(CLEAR, mask);
+    INTERCEPT(put(CLEAR, mask))
     __real_glClear(mask);
 }
 void __wrap_glFrustum(GLdouble l, GLdouble r, GLdouble b, GLdouble t, GLdouble n, GLdouble f)
 {
-    if (target)
-        put(FRUSTUM, putDoubles({l, r, b, t, n, f}));
+    INTERCEPT(put(FRUSTUM, putDoubles({l, r, b, t, n, f})))
     __real_glFrustum(l, r, b, t, n, f);
 }
 void __wrap_glGetFloatv(GLenum name, GLfloat* values)
 {
-    if (target)
-        put(GETFLOAT, name);
+    INTERCEPT(put(GETFLOAT, name))
     __real_glGetFloatv(name, values);
 }
 GLenum __wrap_glGetError()
 {
-    if (target)
+    if (mode != THROUGH) {
+        if (mode == MUTE)
+            return GL_NO_ERROR;
         put(GETERROR);
+    }
     return __real_glGetError();
 }
 void __wrap_gluOrtho2D(GLdouble l, GLdouble r, GLdouble b, GLdouble t)
 {
-    if (target)
-        put(ORTHO2D, putDoubles({l, r, b, t}));
+    INTERCEPT(put(ORTHO2D, putDoubles({l, r, b, t})))
     __real_gluOrtho2D(l, r, b, t);
 }
 void __wrap_SDL_GL_SwapBuffers()
 {
-    if (target)
-        put(SWAP);
+    INTERCEPT(put(SWAP))
     __real_SDL_GL_SwapBuffers();
 }
 
 // Start-up calls: passed through, and counted if a recorded frame makes one.
 void __wrap_glClearColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a)
 {
-    unexpected += target != nullptr;
+    INTERCEPT(++unexpected)
     __real_glClearColor(r, g, b, a);
 }
 void __wrap_glGenTextures(GLsizei n, GLuint* names)
 {
-    unexpected += target != nullptr;
+    INTERCEPT(++unexpected)
     __real_glGenTextures(n, names);
 }
 void __wrap_glPixelStorei(GLenum name, GLint value)
 {
-    unexpected += target != nullptr;
+    INTERCEPT(++unexpected)
     __real_glPixelStorei(name, value);
 }
 void __wrap_glTexImage2D(GLenum which, GLint level, GLint internalFormat, GLsizei width, GLsizei height,
                          GLint border, GLenum format, GLenum type, const void* pixels)
 {
-    unexpected += target != nullptr;
+    INTERCEPT(++unexpected)
     __real_glTexImage2D(which, level, internalFormat, width, height, border, format, type, pixels);
 }
 void __wrap_glTexParameteri(GLenum which, GLenum name, GLint value)
 {
-    unexpected += target != nullptr;
+    INTERCEPT(++unexpected)
     __real_glTexParameteri(which, name, value);
 }
 void __wrap_glViewport(GLint x, GLint y, GLsizei width, GLsizei height)
 {
-    unexpected += target != nullptr;
+    INTERCEPT(++unexpected)
     __real_glViewport(x, y, width, height);
 }
 } // extern "C"
@@ -308,31 +322,43 @@ namespace glrec {
 
 void startRecording(Frame& frame)
 {
+    if (mode != THROUGH)
+        return;
     frame.commands.clear();
     frame.doubles.clear();
-    realUseProgram = __glewUseProgram;
-    realUniform1f = __glewUniform1f;
-    realUniform2f = __glewUniform2f;
-    realUniform1i = __glewUniform1i;
-    realActiveTexture = __glewActiveTexture;
+    saveEntryPoints();
     __glewUseProgram = hookUseProgram;
     __glewUniform1f = hookUniform1f;
     __glewUniform2f = hookUniform2f;
     __glewUniform1i = hookUniform1i;
     __glewActiveTexture = hookActiveTexture;
     target = &frame;
+    mode = RECORD;
 }
 
 void stopRecording()
 {
-    if (!target)
+    if (mode != RECORD)
         return;
-    __glewUseProgram = realUseProgram;
-    __glewUniform1f = realUniform1f;
-    __glewUniform2f = realUniform2f;
-    __glewUniform1i = realUniform1i;
-    __glewActiveTexture = realActiveTexture;
+    restoreEntryPoints();
     target = nullptr;
+    mode = THROUGH;
+}
+
+void mute(bool on)
+{
+    if (on && mode == THROUGH) {
+        saveEntryPoints();
+        __glewUseProgram = muteUseProgram;
+        __glewUniform1f = muteUniform1f;
+        __glewUniform2f = muteUniform2f;
+        __glewUniform1i = muteUniform1i;
+        __glewActiveTexture = muteActiveTexture;
+        mode = MUTE;
+    } else if (!on && mode == MUTE) {
+        restoreEntryPoints();
+        mode = THROUGH;
+    }
 }
 
 uint64_t unexpectedCalls() { return unexpected; }

@@ -42,6 +42,9 @@ struct Counts {
 void startRecording(Frame& frame);
 /// Stops recording; the calls go straight to the driver again.
 void stopRecording();
+/// While on, every wrapped call is dropped before it reaches the driver: the
+/// game's work without its drawing. Not while recording.
+void mute(bool on);
 /// Calls that the recorder does not replay (start-up calls seen inside a recorded frame).
 uint64_t unexpectedCalls();
 // Parts of a frame to leave out of a replay, to see what each part costs.

@@ -7,6 +7,7 @@
 #include "passBench.h"
 
 #include "frameBench.h"
+#include "glRecorder.h"
 
 #include "GravityWall.h"
 #include "gameMain.h"
@@ -18,6 +19,7 @@
 
 #include <GL/glew.h>
 #include <benchmark/benchmark.h>
+#include <valgrind/callgrind.h>
 
 #include <algorithm>
 #include <chrono>
@@ -220,7 +222,7 @@ const Population& populationFor(Stage& stage, Pass pass, size_t n)
     return p;
 }
 
-void runPass(benchmark::State& state, Pass pass)
+void runPass(benchmark::State& state, Pass pass, bool drawing)
 {
     const size_t n = static_cast<size_t>(state.range(0));
     Stage stage(framebench::game());
@@ -232,13 +234,18 @@ void runPass(benchmark::State& state, Pass pass)
         stage.restore(population);
         glFinish();
         Clock::time_point begin = Clock::now();
+        CALLGRIND_TOGGLE_COLLECT;
+        glrec::mute(!drawing);
         switch (pass) {
         case SHIPS: processShips(universe, &stage.player, PASSDT, now); break;
         case PROJECTILES: processProjectiles(stage.world, universe, PASSDT, now); break;
         case WALLS: universe.updateGravityWalls(PASSDT); break;
         case STARS: processStars(stage.world, &stage.player, PASSDT); break;
         }
-        glFinish();
+        glrec::mute(false);
+        if (drawing)
+            glFinish();
+        CALLGRIND_TOGGLE_COLLECT;
         std::chrono::duration<double> seconds = Clock::now() - begin;
         state.SetIterationTime(seconds.count());
         total += seconds.count();
@@ -264,6 +271,9 @@ const Entry ENTRIES[] = {
     {"4_Pass_starsPlanets_onNshipsNshots", "stars pass (2 stars, 6 planets), N ships and N shots", STARS,
      {10, 100, 1000}},
 };
+
+// The twin of each benchmark with every OpenGL call dropped.
+const char* const WITHOUTDRAWING = "_withoutDrawing";
 
 // The shape the library fitted, and its growth function.
 const char* shapeName(benchmark::BigO shape)
@@ -292,6 +302,46 @@ double grow(benchmark::BigO shape, double n)
     }
 }
 
+// One benchmark family: every size, then the fitted shape with its coefficient.
+void printFamily(std::ostream& out, const std::vector<benchmark::BenchmarkReporter::Run>& runs,
+                 const std::string& name, const char* what)
+{
+    std::vector<std::pair<double, double>> points;  // N, microseconds per frame
+    const benchmark::BenchmarkReporter::Run* fit = nullptr;
+    const benchmark::BenchmarkReporter::Run* rms = nullptr;
+    for (const benchmark::BenchmarkReporter::Run& run : runs) {
+        if (run.run_name.function_name != name)
+            continue;
+        if (run.report_big_o)
+            fit = &run;
+        else if (run.report_rms)
+            rms = &run;
+        else if (run.run_type == benchmark::BenchmarkReporter::Run::RT_Iteration && run.iterations > 0)
+            points.push_back({static_cast<double>(run.complexity_n),
+                              run.real_accumulated_time / static_cast<double>(run.iterations) * 1e6});
+    }
+    if (points.empty())
+        return;
+    std::sort(points.begin(), points.end());
+    out << "  " << what << "\n";
+    for (auto& [n, us] : points)
+        out << "    N = " << std::setw(6) << std::setprecision(0) << n << "  " << std::setw(10) << std::setprecision(1)
+            << us << " us per frame  " << std::setw(9) << std::setprecision(2) << us / n << " us per object\n";
+    if (!fit)
+        return;
+    // The coefficient of the fitted shape, by least squares on the points.
+    double num = 0.0, den = 0.0;
+    for (auto& [n, us] : points) {
+        num += us * grow(fit->complexity, n);
+        den += grow(fit->complexity, n) * grow(fit->complexity, n);
+    }
+    out << "    fit " << shapeName(fit->complexity) << ": " << std::setprecision(3) << (den > 0 ? num / den : 0.0)
+        << " us x " << (fit->complexity == benchmark::o1 ? "1" : shapeName(fit->complexity) + 2);
+    if (rms)
+        out << ", RMS " << std::setprecision(0) << rms->real_accumulated_time * 100.0 << " %";
+    out << "\n";
+}
+
 } // namespace
 
 namespace passbench {
@@ -299,54 +349,26 @@ namespace passbench {
 void printSummary(std::ostream& out, const std::vector<benchmark::BenchmarkReporter::Run>& runs)
 {
     out << std::fixed;
-    out << "\nWorld passes, one 16 ms frame of each on the same starting world (pass with its drawing, glFinish):\n";
-    for (const Entry& e : ENTRIES) {
-        std::vector<std::pair<double, double>> points;  // N, microseconds per frame
-        const benchmark::BenchmarkReporter::Run* fit = nullptr;
-        const benchmark::BenchmarkReporter::Run* rms = nullptr;
-        for (const benchmark::BenchmarkReporter::Run& run : runs) {
-            if (run.run_name.function_name != e.name)
-                continue;
-            if (run.report_big_o)
-                fit = &run;
-            else if (run.report_rms)
-                rms = &run;
-            else if (run.run_type == benchmark::BenchmarkReporter::Run::RT_Iteration && run.iterations > 0)
-                points.push_back({static_cast<double>(run.complexity_n),
-                                  run.real_accumulated_time / static_cast<double>(run.iterations) * 1e6});
-        }
-        if (points.empty())
-            continue;
-        std::sort(points.begin(), points.end());
-        out << "  " << e.what << "\n";
-        for (auto& [n, us] : points)
-            out << "    N = " << std::setw(6) << std::setprecision(0) << n << "  " << std::setw(10)
-                << std::setprecision(1) << us << " us per frame  " << std::setw(9) << std::setprecision(1)
-                << us * 1000.0 / n << " ns per object\n";
-        if (fit) {
-            // The coefficient of the fitted shape, by least squares on the points.
-            double num = 0.0, den = 0.0;
-            for (auto& [n, us] : points) {
-                num += us * grow(fit->complexity, n);
-                den += grow(fit->complexity, n) * grow(fit->complexity, n);
-            }
-            out << "    fit: " << shapeName(fit->complexity) << ", " << std::setprecision(3)
-                << (den > 0 ? num / den : 0.0) << " us x " << shapeName(fit->complexity) + 2;
-            if (rms)
-                out << ", RMS " << std::setprecision(0) << rms->real_accumulated_time * 100.0 << " %";
-            out << "\n";
-        }
-    }
+    out << "\nWorld passes, one 16 ms frame on the same starting world each time (pass with its drawing, then "
+           "glFinish):\n";
+    for (const Entry& e : ENTRIES)
+        printFamily(out, runs, e.name, e.what);
+    out << "The same passes with every OpenGL call dropped (the game's own work):\n";
+    for (const Entry& e : ENTRIES)
+        printFamily(out, runs, std::string(e.name) + WITHOUTDRAWING, e.what);
     out.flush();
 }
 
 void registerBenchmarks()
 {
     for (const Entry& e : ENTRIES) {
-        benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark(e.name, runPass, e.pass);
-        for (int64_t size : e.sizes)
-            b->Arg(size);
-        b->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(0.3)->Complexity();
+        for (bool drawing : {true, false}) {
+            std::string name = std::string(e.name) + (drawing ? "" : WITHOUTDRAWING);
+            benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark(name.c_str(), runPass, e.pass, drawing);
+            for (int64_t size : e.sizes)
+                b->Arg(size);
+            b->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(0.3)->Complexity();
+        }
     }
 }
 
