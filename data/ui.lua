@@ -14,11 +14,29 @@
 
 local PANEL = "shipComputer"
 
--- Names for what the game only numbers, in the order of the universe file's
--- worlds and the relations file's factions; anything beyond is shown by number.
-local worldNames = {"Halvard Reach", "Sable Drift", "Concord Verge"}
-local factionNames = {"Free Pilots", "Crimson Reavers", "Halvard Guild", "Sable Syndicate",
-                      "Concord Militia", "Hive Swarm"}
+-- Names for what the game only numbers: the "name" of each element of a kind
+-- in a data file, in file order (the order the game numbers them in). Read
+-- once from the files beside the script, so a modded universe shows its own
+-- names; anything not found is shown by number.
+local function namesInFile(fileName, tag)
+    local names = {}
+    local file = io.open(fileName, "r")
+    if not file then
+        return names
+    end
+    local text = string.gsub(file:read("*a") or "", "<!%-%-.-%-%->", "")
+    file:close()
+    local entities = {["&lt;"] = "<", ["&gt;"] = ">", ["&quot;"] = '"', ["&apos;"] = "'", ["&amp;"] = "&"}
+    for attributes in string.gmatch(text, "<" .. tag .. "(%s[^>]*)>") do
+        local name = string.match(attributes, '%sname%s*=%s*"([^"]*)"') or
+                     string.match(attributes, "%sname%s*=%s*'([^']*)'") or ""
+        names[#names + 1] = string.gsub(name, "&%a+;", entities)
+    end
+    return names
+end
+
+local worldNames = namesInFile("test.xml", "world")
+local factionNames = namesInFile("relations.xml", "faction")
 -- What the five element amounts of a planet record stand for.
 local depositNames = {"Ferrite", "Cuprite", "Cryo Ice", "Titanite", "Helium-3"}
 
@@ -74,14 +92,16 @@ end
 -- Formatting -------------------------------------------------------------------
 
 local function worldName(index)
-    return worldNames[index + 1] or ("World " .. index)
+    local name = worldNames[index + 1]
+    return (name and name ~= "") and name or ("World " .. index)
 end
 
 local function factionName(index)
     if index < 0 then
         return "nobody"
     end
-    return factionNames[index + 1] or ("Faction " .. index)
+    local name = factionNames[index + 1]
+    return (name and name ~= "") and name or ("Faction " .. index)
 end
 
 local function number(value)

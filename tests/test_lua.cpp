@@ -643,7 +643,8 @@ TEST_F(ShipComputer, FlyingPanelAndNoSecondCopy)
     ASSERT_EQ(universe->uiDisplays.size(), 1u);
     EXPECT_EQ(universe->uiDisplays[0].name, "shipComputer");
     EXPECT_EQ(textOf("status"), "Flying");
-    EXPECT_EQ(textOf("world").rfind("World: ", 0), 0u);
+    // World names come from the universe file beside the script.
+    EXPECT_EQ(textOf("world"), "World: Alpha");
     EXPECT_EQ(find("owner"), nullptr);
     EXPECT_NE(find("close"), nullptr);
     EXPECT_NE(find("lockKeys"), nullptr);
