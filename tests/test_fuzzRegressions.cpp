@@ -1,0 +1,129 @@
+// Inputs on which the fuzz targets (fuzz/) once found the game hanging or
+// crashing, each replayed the way the target runs it: the shipped run-time
+// files with the bad data file in place, the game started as at start-up,
+// and a shot fired or a ship built where the fault showed.
+#include "gameMain.h"
+#include "loadGalaxy.h"
+#include "player.h"
+#include "ship.h"
+#include "worldState.h"
+
+#include "testSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/filesystem.hpp>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// One input: the data files it replaces (the rest stay as shipped), and what
+// the started game must show afterwards.
+struct FoundInput {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::function<void(Universe&)> check;
+};
+
+void PrintTo(const FoundInput& input, std::ostream* out) { *out << input.name; }
+
+// A fresh copy of the shipped run-time files with the input's files written over them.
+std::string gameDirectory(const FoundInput& input)
+{
+    namespace fs = boost::filesystem;
+    fs::path dir = testsupport::makeTempDir("fuzzRegression");
+    for (fs::recursive_directory_iterator it(testsupport::runDir()), end; it != end; ++it) {
+        fs::path target = dir / fs::relative(it->path(), testsupport::runDir());
+        if (fs::is_directory(it->path()))
+            fs::create_directories(target);
+        else
+            fs::copy_file(it->path(), target, fs::copy_options::overwrite_existing);
+    }
+    for (const auto& file : input.files)
+        testsupport::writeFile((dir / file.first).string(), file.second);
+    return dir.string();
+}
+
+// The player fires the weapon in its first slot once, long after any cooldown.
+void fireFirstWeapon(Universe& universe)
+{
+    universe.player->setWeapon(0);
+    point aim = {universe.player->position.x + 300.0f, universe.player->position.y};
+    universe.player->shoot(100000u, playerWorld(universe), aim, 40);
+}
+
+// A volley is held to a size the game can fly; the shipped weapons fire at most eight.
+const size_t MOSTSHOTSINAVOLLEY = 100;
+// A ship's trail is held to a minute of its path.
+const int32_t LONGESTTRAIL = 60000;
+
+// Found, reported, and not yet mended in the game: kept disabled so that the
+// build stays green (run them with --gtest_also_run_disabled_tests). When a
+// mend lands, its case moves to a list of mended cases instantiated without
+// the DISABLED_ prefix.
+const FoundInput unmended[] = {
+    // One shot of a weapon with twenty million projectiles per volley spent
+    // over a minute and gigabytes putting them all into the world.
+    {"HugeVolley",
+     {{"projectiles.xml",
+       "<projectiles><projectile name=\"Burst\" cooldown=\"100\" numProjectiles=\"20000000\"/></projectiles>"},
+      {"PlayerData.xml", "<player><weapon name=\"Burst\"/></player>"}},
+     [](Universe& universe) {
+         ASSERT_EQ(WEAPONDATA.size(), 1u);
+         EXPECT_LE(WEAPONDATA[0].numProjectiles, static_cast<int32_t>(MOSTSHOTSINAVOLLEY));
+         fireFirstWeapon(universe);
+         EXPECT_LE(playerWorld(universe).projectiles.size(), MOSTSHOTSINAVOLLEY);
+     }},
+    // A trail two billion milliseconds long gave every ship of the type a
+    // ring of a hundred million samples, allocated and drawn each frame.
+    {"EndlessTrail",
+     {{"shipData.xml",
+       "<ships><ship name=\"Comet\" aiType=\"4\"><trail name=\"glowTrail\" length=\"2000000000\"/></ship></ships>"}},
+     [](Universe& universe) {
+         ASSERT_EQ(universe.shipTypes.size(), 1u);
+         EXPECT_LE(universe.shipTypes[0].length, LONGESTTRAIL);
+         playerWorld(universe).ships.push_front(Ship({500.0f, 500.0f}, "Comet", 1, universe));
+         EXPECT_EQ(playerWorld(universe).ships.size(), 1u);
+     }},
+};
+
+class FuzzRegression : public ::testing::TestWithParam<FoundInput> {
+protected:
+    void TearDown() override { WEAPONDATA.clear(); }
+};
+
+TEST_P(FuzzRegression, GameStartsAndCarriesOn)
+{
+    const FoundInput& input = GetParam();
+    testsupport::ScopedWorkDir work(gameDirectory(input));
+    std::unique_ptr<Universe> universe;
+    std::string failure;
+    testsupport::captureStdout([&] {
+        try {
+            universe = std::make_unique<Universe>();
+        } catch (const std::runtime_error& error) {
+            failure = error.what();
+            return;
+        }
+        initializeEmitters(*universe);
+        if (!initializeStars(*universe, nullptr)) {
+            failure = "no galaxy";
+            return;
+        }
+        universe->player = initializePlayer(*universe);
+        input.check(*universe);
+    });
+    EXPECT_EQ(failure, "");
+}
+
+std::string caseName(const ::testing::TestParamInfo<FoundInput>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(DISABLED_Unmended, FuzzRegression, ::testing::ValuesIn(unmended), caseName);
+
+} // namespace
