@@ -117,9 +117,10 @@ TEST_P(FuzzRegression, GameStartsAndCarriesOn)
             return;
         }
         universe->player = initializePlayer(*universe);
-        input.check(*universe);
     });
-    EXPECT_EQ(failure, "");
+    ASSERT_EQ(failure, "");
+    // Outside the capture, so that a failed expectation is shown.
+    input.check(*universe);
 }
 
 std::string caseName(const ::testing::TestParamInfo<FoundInput>& info) { return info.param.name; }
