@@ -214,6 +214,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     Universe& universe = *game->universe;
     lua_State* L = newScriptState();
+    // The host functions are there for the chunk's own top level too (in the
+    // game they come only after it has run), so that a script can reach the
+    // planet functions without defining "addUI" first.
+    initLua(universe, L);
+    lua_settop(L, 0);
     if (luaL_loadbuffer(L, reinterpret_cast<const char*>(data), size, "=ui.lua") == 0 &&
         lua_pcall(L, 0, LUA_MULTRET, 0) == 0) {
         probeStack(L);
