@@ -88,7 +88,11 @@ std::vector<glrec::Frame> recorded;
 size_t nextRecorded = 0;
 
 // Per-frame milliseconds of every measured frame, per figure.
-enum Figure { FRAME, FLOOR, FRAMEDISCARD, FLOORDISCARD, FIGURES };
+enum Figure { FRAME, FLOOR, FRAMEDISCARD, FLOORDISCARD, FRAMEMUTED, FIGURES };
+
+// How the drawing of a measured frame goes: as usual, without the rasteriser's
+// fill, or not at all (every OpenGL call dropped, the swap included).
+enum Drawing { SHOWN, DISCARDED, DROPPED };
 std::vector<double> samples[FIGURES];
 
 // Parts of the drawing left out of the floor, to tell what each part costs.
@@ -201,11 +205,13 @@ void warmUp()
     recordFrames();
 }
 
-// Figures 1 and 3: the game's frame, with or without the rasteriser.
-void runFrames(benchmark::State& state, bool discard)
+// Figures 1 and 3: the game's frame, with or without the rasteriser; and the
+// frame's game work alone.
+void runFrames(benchmark::State& state, Drawing drawing)
 {
     warmUp();
-    std::vector<double>& all = samples[discard ? FRAMEDISCARD : FRAME];
+    const bool discard = drawing == DISCARDED;
+    std::vector<double>& all = samples[drawing == SHOWN ? FRAME : discard ? FRAMEDISCARD : FRAMEMUTED];
     std::vector<double> mine;
     mine.reserve(static_cast<size_t>(state.max_iterations));
     for (auto _ : state) {
@@ -214,7 +220,9 @@ void runFrames(benchmark::State& state, bool discard)
             glEnable(GL_RASTERIZER_DISCARD);
         Clock::time_point begin = Clock::now();
         CALLGRIND_TOGGLE_COLLECT;
+        glrec::mute(drawing == DROPPED);
         flight.frame();
+        glrec::mute(false);
         CALLGRIND_TOGGLE_COLLECT;
         Clock::time_point end = Clock::now();
         if (discard)
@@ -230,8 +238,9 @@ void runFrames(benchmark::State& state, bool discard)
 }
 
 // Figure 2: the recorded drawing replayed, cycling through the recorded frames.
-void runFloor(benchmark::State& state, bool discard)
+void runFloor(benchmark::State& state, Drawing drawing)
 {
+    const bool discard = drawing == DISCARDED;
     warmUp();
     std::vector<double>& all = samples[discard ? FLOORDISCARD : FLOOR];
     std::vector<double> mine;
@@ -335,17 +344,18 @@ void registerBenchmarks()
 {
     struct Entry {
         const char* name;
-        void (*run)(benchmark::State&, bool);
-        bool discard;
+        void (*run)(benchmark::State&, Drawing);
+        Drawing drawing;
     };
     const Entry entries[] = {
-        {"1_Frame", runFrames, false},
-        {"2_Floor", runFloor, false},
-        {"3_Frame_rasterizerDiscard", runFrames, true},
-        {"3_Floor_rasterizerDiscard", runFloor, true},
+        {"1_Frame", runFrames, SHOWN},
+        {"2_Floor", runFloor, SHOWN},
+        {"3_Frame_rasterizerDiscard", runFrames, DISCARDED},
+        {"3_Floor_rasterizerDiscard", runFloor, DISCARDED},
+        {"5_Frame_withoutDrawing", runFrames, DROPPED},
     };
     for (const Entry& e : entries) {
-        benchmark::RegisterBenchmark(e.name, e.run, e.discard)
+        benchmark::RegisterBenchmark(e.name, e.run, e.drawing)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
             ->Iterations(FRAMESPERREPETITION)
@@ -380,6 +390,8 @@ void printSummary(std::ostream& out)
         << (floor > 0 ? frame / floor : 0.0) << "\n";
     out << "  3 frame, GL_RASTERIZER_DISCARD   " << std::setw(7) << frameDiscard << " ms\n";
     out << "    floor, GL_RASTERIZER_DISCARD   " << std::setw(7) << floorDiscard << " ms\n";
+    out << "    frame, no OpenGL call at all   " << std::setw(7) << median(samples[FRAMEMUTED])
+        << " ms   (the game's own work)\n";
     if (!breakdowns.empty() && !breakdowns[0].samples.empty())
         out << "What the floor is made of (median over frames of the floor minus the same frame without that part):\n";
     for (const Breakdown& b : breakdowns) {

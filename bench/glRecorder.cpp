@@ -21,13 +21,13 @@ uint64_t unexpected = 0;
 
 // What the wrappers do: pass the call on, record it first, or drop it.
 enum Mode { THROUGH, RECORD, MUTE };
-Mode mode = THROUGH;
+Mode wrapMode = THROUGH;
 
 // Records the call, or returns without calling the driver when muted; one
 // well-predicted branch when passing through.
 #define INTERCEPT(record)          \
-    if (mode != THROUGH) {         \
-        if (mode == MUTE)          \
+    if (wrapMode != THROUGH) {         \
+        if (wrapMode == MUTE)          \
             return;                \
         record;                    \
     }
@@ -266,8 +266,8 @@ void __wrap_glGetFloatv(GLenum name, GLfloat* values)
 }
 GLenum __wrap_glGetError()
 {
-    if (mode != THROUGH) {
-        if (mode == MUTE)
+    if (wrapMode != THROUGH) {
+        if (wrapMode == MUTE)
             return GL_NO_ERROR;
         put(GETERROR);
     }
@@ -322,7 +322,7 @@ namespace glrec {
 
 void startRecording(Frame& frame)
 {
-    if (mode != THROUGH)
+    if (wrapMode != THROUGH)
         return;
     frame.commands.clear();
     frame.doubles.clear();
@@ -333,31 +333,31 @@ void startRecording(Frame& frame)
     __glewUniform1i = hookUniform1i;
     __glewActiveTexture = hookActiveTexture;
     target = &frame;
-    mode = RECORD;
+    wrapMode = RECORD;
 }
 
 void stopRecording()
 {
-    if (mode != RECORD)
+    if (wrapMode != RECORD)
         return;
     restoreEntryPoints();
     target = nullptr;
-    mode = THROUGH;
+    wrapMode = THROUGH;
 }
 
 void mute(bool on)
 {
-    if (on && mode == THROUGH) {
+    if (on && wrapMode == THROUGH) {
         saveEntryPoints();
         __glewUseProgram = muteUseProgram;
         __glewUniform1f = muteUniform1f;
         __glewUniform2f = muteUniform2f;
         __glewUniform1i = muteUniform1i;
         __glewActiveTexture = muteActiveTexture;
-        mode = MUTE;
-    } else if (!on && mode == MUTE) {
+        wrapMode = MUTE;
+    } else if (!on && wrapMode == MUTE) {
         restoreEntryPoints();
-        mode = THROUGH;
+        wrapMode = THROUGH;
     }
 }
 

@@ -275,17 +275,17 @@ const Entry ENTRIES[] = {
 // The twin of each benchmark with every OpenGL call dropped.
 const char* const WITHOUTDRAWING = "_withoutDrawing";
 
-// The shape the library fitted, and its growth function.
-const char* shapeName(benchmark::BigO shape)
+// The growth term of the shape the library fitted.
+const char* growthName(benchmark::BigO shape)
 {
     switch (shape) {
-    case benchmark::o1: return "O(1)";
-    case benchmark::oN: return "O(N)";
-    case benchmark::oNSquared: return "O(N^2)";
-    case benchmark::oNCubed: return "O(N^3)";
-    case benchmark::oLogN: return "O(log N)";
-    case benchmark::oNLogN: return "O(N log N)";
-    default: return "O(?)";
+    case benchmark::o1: return "1";
+    case benchmark::oN: return "N";
+    case benchmark::oNSquared: return "N^2";
+    case benchmark::oNCubed: return "N^3";
+    case benchmark::oLogN: return "log N";
+    case benchmark::oNLogN: return "N log N";
+    default: return "?";
     }
 }
 
@@ -335,11 +335,12 @@ void printFamily(std::ostream& out, const std::vector<benchmark::BenchmarkReport
         num += us * grow(fit->complexity, n);
         den += grow(fit->complexity, n) * grow(fit->complexity, n);
     }
-    out << "    fit " << shapeName(fit->complexity) << ": " << std::setprecision(3) << (den > 0 ? num / den : 0.0)
-        << " us x " << (fit->complexity == benchmark::o1 ? "1" : shapeName(fit->complexity) + 2);
+    const char* term = growthName(fit->complexity);
+    out << "    fit O(" << term << "): " << std::defaultfloat << std::setprecision(3) << (den > 0 ? num / den : 0.0)
+        << " us x " << term;
     if (rms)
-        out << ", RMS " << std::setprecision(0) << rms->real_accumulated_time * 100.0 << " %";
-    out << "\n";
+        out << ", RMS " << std::fixed << std::setprecision(0) << rms->GetAdjustedRealTime() * 100.0 << " %";
+    out << std::fixed << "\n";
 }
 
 } // namespace
