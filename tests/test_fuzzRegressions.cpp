@@ -23,13 +23,24 @@
 
 namespace {
 
-// One input: the data files it replaces (the rest stay as shipped), and what
-// the started game must show afterwards.
+// One input: the data files it replaces (the rest stay as shipped), and
+// either the message with which the start-up must give up (a file the game
+// cannot read ends it cleanly, with status 1) or what the started game must
+// show afterwards.
 struct FoundInput {
     const char* name;
     std::vector<std::pair<std::string, std::string>> files;
+    std::string startFailure;
     std::function<void(Universe&)> check;
 };
+
+std::string repeated(const std::string& text, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
 
 void PrintTo(const FoundInput& input, std::ostream* out) { *out << input.name; }
 
@@ -68,12 +79,21 @@ const int32_t LONGESTTRAIL = 60000;
 // mend lands, its case moves to a list of mended cases instantiated without
 // the DISABLED_ prefix.
 const FoundInput unmended[] = {
+    // A quote character is allowed in an element name, and the nesting guard
+    // took it for the start of a quoted value: it counted the two hundred
+    // thousand nested elements after it as one, and the parser, which
+    // recurses once per level, ran out of stack.
+    {"QuoteInElementName",
+     {{"test.xml", "<a\"><b>" + repeated("<b>", 200000) + "\">"}},
+     "elements nested too deeply in test.xml",
+     nullptr},
     // One shot of a weapon with twenty million projectiles per volley spent
     // over a minute and gigabytes putting them all into the world.
     {"HugeVolley",
      {{"projectiles.xml",
        "<projectiles><projectile name=\"Burst\" cooldown=\"100\" numProjectiles=\"20000000\"/></projectiles>"},
       {"PlayerData.xml", "<player><weapon name=\"Burst\"/></player>"}},
+     "",
      [](Universe& universe) {
          ASSERT_EQ(WEAPONDATA.size(), 1u);
          EXPECT_LE(WEAPONDATA[0].numProjectiles, static_cast<int32_t>(MOSTSHOTSINAVOLLEY));
@@ -85,6 +105,7 @@ const FoundInput unmended[] = {
     {"EndlessTrail",
      {{"shipData.xml",
        "<ships><ship name=\"Comet\" aiType=\"4\"><trail name=\"glowTrail\" length=\"2000000000\"/></ship></ships>"}},
+     "",
      [](Universe& universe) {
          ASSERT_EQ(universe.shipTypes.size(), 1u);
          EXPECT_LE(universe.shipTypes[0].length, LONGESTTRAIL);
@@ -118,9 +139,10 @@ TEST_P(FuzzRegression, GameStartsAndCarriesOn)
         }
         universe->player = initializePlayer(*universe);
     });
-    ASSERT_EQ(failure, "");
+    ASSERT_EQ(failure, input.startFailure);
     // Outside the capture, so that a failed expectation is shown.
-    input.check(*universe);
+    if (input.check)
+        input.check(*universe);
 }
 
 std::string caseName(const ::testing::TestParamInfo<FoundInput>& info) { return info.param.name; }
