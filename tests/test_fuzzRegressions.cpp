@@ -74,11 +74,9 @@ const size_t MOSTSHOTSINAVOLLEY = 100;
 // A ship's trail is held to a minute of its path.
 const int32_t LONGESTTRAIL = 60000;
 
-// Found, reported, and not yet mended in the game: kept disabled so that the
-// build stays green (run them with --gtest_also_run_disabled_tests). When a
-// mend lands, its case moves to a list of mended cases instantiated without
-// the DISABLED_ prefix.
-const FoundInput unmended[] = {
+// Inputs the fuzzers found that hung or crashed the game, each with what the
+// game must do with it now.
+const FoundInput mended[] = {
     // A quote character is allowed in an element name, and the nesting guard
     // took it for the start of a quoted value: it counted the two hundred
     // thousand nested elements after it as one, and the parser, which
@@ -147,6 +145,6 @@ TEST_P(FuzzRegression, GameStartsAndCarriesOn)
 
 std::string caseName(const ::testing::TestParamInfo<FoundInput>& info) { return info.param.name; }
 
-INSTANTIATE_TEST_SUITE_P(DISABLED_Unmended, FuzzRegression, ::testing::ValuesIn(unmended), caseName);
+INSTANTIATE_TEST_SUITE_P(Mended, FuzzRegression, ::testing::ValuesIn(mended), caseName);
 
 } // namespace

@@ -21,6 +21,11 @@ namespace {
 // Degrees to radians as the projectile file means them.
 const float PROJECTILEDEGREES = 0.017444f;
 
+// Beyond these a number from a file would stall the game rather than mean
+// anything: a volley of millions of shots, a trail of millions of samples.
+const int32_t MOSTSHOTSINAVOLLEY = 100;
+const int32_t LONGESTTRAIL = 60000;
+
 // The plain numeric attributes of a projectile type; the record's own
 // defaults are the file's defaults.
 const attributeField<projectileData> PROJECTILEFIELDS[] = {
@@ -84,6 +89,11 @@ projectileData readProjectileType(rapidxml::xml_node<>* node)
     type.grav = getValF(node, "grav", 1.0f) != 0.0f;
     type.spread = getValF(node, "spread", 0.0f) * PROJECTILEDEGREES;
     type.uniformSpread = getValF(node, "uniformSpread", 1.0f) != 0.0f;
+    if (type.numProjectiles > MOSTSHOTSINAVOLLEY) {
+        std::cout << "Error, projectile " << type.name << " fires " << type.numProjectiles
+                  << " shots at once, held to " << MOSTSHOTSINAVOLLEY << std::endl;
+        type.numProjectiles = MOSTSHOTSINAVOLLEY;
+    }
     return type;
 }
 
@@ -182,6 +192,11 @@ void readShipTypes(Universe& universe)
             type.red = type.green = type.blue = 1.0f;
             type.length = 500;
             readPresentFields(trail, type, TRAILFIELDS);
+        }
+        if (type.length > LONGESTTRAIL) {
+            std::cout << "Error, ship " << type.name << " has a trail " << type.length << " long, held to "
+                      << LONGESTTRAIL << std::endl;
+            type.length = LONGESTTRAIL;
         }
         universe.shipTypes.push_back(type);
         shipDataStruct& added = universe.shipTypes.back();

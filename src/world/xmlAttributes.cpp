@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cctype>
 #include <cstring>
 #include <cstdlib>
 #include <fstream>
@@ -93,15 +94,20 @@ int nestingDepth(const std::vector<char>& buffer)
             continue;
         }
         bool closing = (*p == '/');
+        // Only a quote right after '=' opens an attribute value: the parser
+        // takes quotes anywhere else in a tag as part of a name.
         char quote = 0;
         char previous = 0;
+        char lastSeen = 0;
         while (*p && (quote || *p != '>')) {
             if (quote) {
                 if (*p == quote)
                     quote = 0;
-            } else if (*p == '"' || *p == '\'') {
+            } else if ((*p == '"' || *p == '\'') && lastSeen == '=') {
                 quote = *p;
             }
+            if (!std::isspace(static_cast<unsigned char>(*p)))
+                lastSeen = *p;
             previous = *p;
             ++p;
         }
