@@ -38,10 +38,15 @@ for target in "${targets[@]}"; do
   dict=()
   if [ -f "$root/fuzz/$target.dict" ]; then dict=(-dict="$root/fuzz/$target.dict"); fi
   log="$build/fuzz-findings/$target.log"
+  # The parser recurses once per level and the game refuses files nested
+  # deeper than 1000 levels; on a small stack an input that slips past that
+  # guard overflows at a few thousand levels, within the fuzzer's input size.
+  stack=""
+  if [ "$target" = fuzz_xmlAttributes ]; then stack=512; fi
   echo "== $target: $seconds s"
-  if "$build/fuzz/$target" "$corpus" "$root/fuzz/corpus/$target" "${dict[@]}" \
+  if (if [ -n "$stack" ]; then ulimit -s "$stack"; fi; exec "$build/fuzz/$target" "$corpus" "$root/fuzz/corpus/$target" "${dict[@]}" \
        -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 -max_len=16384 \
-       -artifact_prefix="$findings/" -print_final_stats=1 >"$log" 2>&1; then
+       -artifact_prefix="$findings/" -print_final_stats=1) >"$log" 2>&1; then
     grep -E '^#[0-9]+.*DONE|stat::number_of_executed_units' "$log" | tail -2 || true
   else
     status=1
