@@ -9,6 +9,7 @@
 
 #include "allocCount.h"
 #include "glRecorder.h"
+#include "profiling.h"
 
 #include "font.h"
 #include "gameMain.h"
@@ -19,7 +20,6 @@
 #include <GL/glew.h>
 #include <SDL.h>
 #include <benchmark/benchmark.h>
-#include <valgrind/callgrind.h>
 
 #include <algorithm>
 #include <chrono>

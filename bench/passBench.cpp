@@ -8,6 +8,7 @@
 
 #include "frameBench.h"
 #include "glRecorder.h"
+#include "profiling.h"
 
 #include "GravityWall.h"
 #include "gameMain.h"
@@ -19,7 +20,6 @@
 
 #include <GL/glew.h>
 #include <benchmark/benchmark.h>
-#include <valgrind/callgrind.h>
 
 #include <algorithm>
 #include <chrono>
