@@ -110,16 +110,15 @@ const FoundInput mended[] = {
          playerWorld(universe).ships.push_front(Ship({500.0f, 500.0f}, "Comet", 1, universe));
          EXPECT_EQ(playerWorld(universe).ships.size(), 1u);
      }},
-};
-
-// Found and reported, not yet mended in the game: kept disabled so that the
-// build stays green (run them with --gtest_also_run_disabled_tests); a case
-// moves up to the mended list with its mend.
-const FoundInput unmended[] = {
-    // The mended guard still read the element's name as attributes: a name
-    // may hold '=' too, so a quote after it again hid the nesting that followed.
+    // The first mend of the guard still read the element's name as
+    // attributes: a name may hold '=' too, so a quote after it again hid the
+    // nesting that followed.
     {"EqualsAndQuoteInElementName",
      {{"test.xml", "<a=\"><b>" + repeated("<b>", 200000) + "\">"}},
+     "elements nested too deeply in test.xml",
+     nullptr},
+    {"VerticalTabAndEqualsInElementName",
+     {{"test.xml", "<a\v=\"><b>" + repeated("<b>", 200000) + "\">"}},
      "elements nested too deeply in test.xml",
      nullptr},
 };
@@ -158,6 +157,5 @@ TEST_P(FuzzRegression, GameStartsAndCarriesOn)
 std::string caseName(const ::testing::TestParamInfo<FoundInput>& info) { return info.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(Mended, FuzzRegression, ::testing::ValuesIn(mended), caseName);
-INSTANTIATE_TEST_SUITE_P(DISABLED_Unmended, FuzzRegression, ::testing::ValuesIn(unmended), caseName);
 
 } // namespace

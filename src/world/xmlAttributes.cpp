@@ -94,6 +94,13 @@ int nestingDepth(const std::vector<char>& buffer)
             continue;
         }
         bool closing = (*p == '/');
+        // The element's name comes first, and the parser lets it hold '=' and
+        // quotes too (it ends only at blanks, '/', '>' or '?'), so attributes
+        // and their quoted values can only follow it.
+        if (closing)
+            ++p;
+        while (*p && !std::strchr(" \t\n\r/>?", *p))
+            ++p;
         // Only a quote right after '=' opens an attribute value: the parser
         // takes quotes anywhere else in a tag as part of a name.
         char quote = 0;
