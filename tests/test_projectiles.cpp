@@ -146,6 +146,17 @@ TEST_F(Shots, UniformVolleySpreadsEvenlyAndInheritsTheShootersMotion)
     }
 }
 
+TEST_F(Shots, AFullWorldTakesNoMoreShots)
+{
+    // A self-fragmenting type doubles its shots each generation; the world stops them at its limit.
+    projectileData type;
+    type.numProjectiles = 100;
+    int t = addType(type);
+    for (size_t i = 0; i < MOSTPROJECTILESINAWORLD / 100 + 5; ++i)
+        projectileSpawn(t, {0, 0}, {0, 0}, 0.0f, world(), 0);
+    EXPECT_EQ(world().projectiles.size(), MOSTPROJECTILESINAWORLD);
+}
+
 TEST_F(Shots, RandomSpreadStepsBy1Over50AndTooSmallASpreadFiresStraight)
 {
     struct Case {

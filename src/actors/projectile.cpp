@@ -336,6 +336,10 @@ void projectileSpawn(int type, point shooterVelocity, point shooterPosition, flo
     int count = data->numProjectiles;
     float spread = data->spread;
     for (int i = 0; i < count; ++i) {
+        // A type that fragments into itself multiplies with every generation;
+        // past this many shots a world takes no more, instead of stalling.
+        if (world.projectiles.size() >= MOSTPROJECTILESINAWORLD)
+            return;
         float shotAngle = angle;
         if (spread == 0) {
             shotAngle = angle;

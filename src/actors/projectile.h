@@ -48,6 +48,9 @@ public:
     int16_t faction;
 };
 
+/// The most projectiles one world holds; volleys fired beyond it add nothing.
+const size_t MOSTPROJECTILESINAWORLD = 50000;
+
 /// Fires one volley of a type at an angle (clockwise from +y) from the shooter, at the front of the world's list.
 void projectileSpawn(int type, point shooterVelocity, point shooterPosition, float angle, WorldState& world,
                      short faction);
