@@ -19,7 +19,11 @@ status=0
 (cd "$root/build" && ctest --output-on-failure -j "$jobs") || status=1
 
 "$root/scripts/build.sh" "$root/build-sanitize" -DQUONZEL_SANITIZE=ON -DQUONZEL_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+# No driver threads are left running at exit (the software renderer draws on
+# the calling thread, the shader disk cache is off): a thread busy while the
+# leak checker stops the world can crash the checker.
 (cd "$root/build-sanitize" && \
+  LP_NUM_THREADS=0 MESA_SHADER_CACHE_DISABLE=true \
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
   LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0" \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

@@ -28,6 +28,9 @@ protected:
         clock = game->now;
     }
 
+    // The audio toolkit's mixer thread is stopped before the process ends.
+    static void TearDownTestSuite() { shutdownGame(*game); }
+
     void SetUp() override
     {
         ASSERT_TRUE(started) << startOutput;

@@ -22,7 +22,7 @@ public:
     void SetUp() override
     {
         // A context that cannot be made fails the tests; it never skips them.
-        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) {
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
             std::fprintf(stderr, "test context: SDL_Init failed: %s\n", SDL_GetError());
             std::exit(2);
         }
