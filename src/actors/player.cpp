@@ -196,16 +196,7 @@ void Player::draw()
     glRotatef(getAngle(), 0.0f, 0.0f, -1.0f);
     glBindTexture(GL_TEXTURE_2D, textureAt(textures, TEXPLAYER));
     reportError();
-    glBegin(GL_QUADS);
-    glTexCoord2f(0.0f, 0.0f);
-    glVertex2f(-radius, -radius);
-    glTexCoord2f(0.0f, 1.0f);
-    glVertex2f(-radius, radius);
-    glTexCoord2f(1.0f, 1.0f);
-    glVertex2f(radius, radius);
-    glTexCoord2f(1.0f, 0.0f);
-    glVertex2f(radius, -radius);
-    glEnd();
+    drawTexturedSquare(radius);
     glBindTexture(GL_TEXTURE_2D, 0);
     glPopMatrix();
 }

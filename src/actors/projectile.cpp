@@ -313,16 +313,7 @@ void Projectile::draw() const {
     glTranslatef(position.x, position.y, 0.0f);
     glRotatef(theta * 57.2958f, 0.0f, 0.0f, -1.0f);
     glBindTexture(GL_TEXTURE_2D, textureAt(projTextures, data->texture));
-    glBegin(GL_QUADS);
-    glTexCoord2f(0.0f, 0.0f);
-    glVertex2f(-s, -s);
-    glTexCoord2f(0.0f, 1.0f);
-    glVertex2f(-s, s);
-    glTexCoord2f(1.0f, 1.0f);
-    glVertex2f(s, s);
-    glTexCoord2f(1.0f, 0.0f);
-    glVertex2f(s, -s);
-    glEnd();
+    drawTexturedSquare(s);
     glPopMatrix();
     glBindTexture(GL_TEXTURE_2D, 0);
 }

@@ -306,16 +306,7 @@ void Ship::draw() {
     glBindTexture(GL_TEXTURE_2D, texture);
     reportError();
     float s = size;
-    glBegin(GL_QUADS);
-    glTexCoord2f(0.0f, 0.0f);
-    glVertex2f(-s, -s);
-    glTexCoord2f(0.0f, 1.0f);
-    glVertex2f(-s, s);
-    glTexCoord2f(1.0f, 1.0f);
-    glVertex2f(s, s);
-    glTexCoord2f(1.0f, 0.0f);
-    glVertex2f(s, -s);
-    glEnd();
+    drawTexturedSquare(s);
     glBindTexture(GL_TEXTURE_2D, 0);
     glPopMatrix();
 }

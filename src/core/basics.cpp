@@ -175,6 +175,20 @@ void loadUITextures()
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
+void drawTexturedSquare(float s)
+{
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex2f(-s, -s);
+    glTexCoord2f(0.0f, 1.0f);
+    glVertex2f(-s, s);
+    glTexCoord2f(1.0f, 1.0f);
+    glVertex2f(s, s);
+    glTexCoord2f(1.0f, 0.0f);
+    glVertex2f(s, -s);
+    glEnd();
+}
+
 void reportError()
 {
     switch (glGetError()) {

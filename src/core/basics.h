@@ -82,6 +82,9 @@ uint32_t loadSingleTexture(const std::string& fileName, std::vector<uint32_t>& l
 void loadTextures();
 /// Fills uiTextures.
 void loadUITextures();
+/// Draws the bound texture on a square of half-size s centred on the current
+/// origin: texture corner (0,0) at (-s,-s), (0,1) at (-s,s), (1,1) at (s,s), (1,0) at (s,-s).
+void drawTexturedSquare(float s);
 /// Prints one pending OpenGL error, if any.
 void reportError();
 /// Prints the audio toolkit's pending error, if any.

@@ -485,21 +485,6 @@ int gameMain(int argc, char** argv)
 
 namespace {
 
-// A square of half-size s centred on (x, y), with the whole picture on it.
-void texturedSquare(float x, float y, float s)
-{
-    glBegin(GL_QUADS);
-    glTexCoord2f(0.0f, 0.0f);
-    glVertex2f(x - s, y - s);
-    glTexCoord2f(0.0f, 1.0f);
-    glVertex2f(x - s, y + s);
-    glTexCoord2f(1.0f, 1.0f);
-    glVertex2f(x + s, y + s);
-    glTexCoord2f(1.0f, 0.0f);
-    glVertex2f(x + s, y - s);
-    glEnd();
-}
-
 void frameCorners(float z, bool firstTwice)
 {
     if (firstTwice)
@@ -551,7 +536,7 @@ void drawBackground()
     glPushMatrix();
     glTranslatef(0.0f, 0.0f, -100000.0f);
     glBindTexture(GL_TEXTURE_2D, textureAt(textures, TEXBACKGROUND));
-    texturedSquare(0.0f, 0.0f, 150000.0f);
+    drawTexturedSquare(150000.0f);
     glPopMatrix();
 }
 
@@ -617,7 +602,7 @@ void drawRadarBlip(point p, int slot, float size)
     glTranslatef(p.x, p.y, 0.0f);
     glBindTexture(GL_TEXTURE_2D, textureAt(textures, slot));
     reportError();
-    texturedSquare(0.0f, 0.0f, size);
+    drawTexturedSquare(size);
     glBindTexture(GL_TEXTURE_2D, 0);
     glPopMatrix();
 }

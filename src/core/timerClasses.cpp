@@ -6,25 +6,6 @@
 
 #include <GL/glew.h>
 
-namespace {
-
-// One textured square of half-width s centred on the current origin.
-void drawSquare(float s)
-{
-    glBegin(GL_QUADS);
-    glTexCoord2f(0.0f, 0.0f);
-    glVertex2f(-s, -s);
-    glTexCoord2f(0.0f, 1.0f);
-    glVertex2f(-s, s);
-    glTexCoord2f(1.0f, 1.0f);
-    glVertex2f(s, s);
-    glTexCoord2f(1.0f, 0.0f);
-    glVertex2f(s, -s);
-    glEnd();
-}
-
-} // namespace
-
 TimerBase::TimerBase(int32_t startTime_, int32_t endTime_) : startTime(startTime_), endTime(endTime_) {}
 
 TimerBase::~TimerBase() = default;
@@ -50,10 +31,10 @@ void TExplosion::execute(int now, WorldState&)
     // One turn a second one way, half a turn a second the other way.
     glPushMatrix();
     glRotatef(static_cast<float>(((now - birthTime) * 360) / 1000), 0.0f, 0.0f, 1.0f);
-    drawSquare(s);
+    drawTexturedSquare(s);
     glPopMatrix();
     glRotatef(static_cast<float>(((birthTime - now) * 360) / 2000), 0.0f, 0.0f, 1.0f);
-    drawSquare(s);
+    drawTexturedSquare(s);
     glPopMatrix();
     glBindTexture(GL_TEXTURE_2D, 0);
 }
@@ -76,7 +57,7 @@ void TShockwave::execute(int now, WorldState& world)
     glPushMatrix();
     glTranslatef(position.x, position.y, 0.0f);
     glRotatef(static_cast<float>(angle), 0.0f, 0.0f, 1.0f);
-    drawSquare(r);
+    drawTexturedSquare(r);
     glPopMatrix();
     glBindTexture(GL_TEXTURE_2D, 0);
 

@@ -137,16 +137,7 @@ void Planet::draw() const
     glRotatef(rotation, 0.0f, 0.0f, 1.0f);
     glBindTexture(GL_TEXTURE_2D, textureAt(textures, texture));
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-    glBegin(GL_QUADS);
-    glTexCoord2f(0.0f, 0.0f);
-    glVertex2f(-radius, -radius);
-    glTexCoord2f(0.0f, 1.0f);
-    glVertex2f(-radius, radius);
-    glTexCoord2f(1.0f, 1.0f);
-    glVertex2f(radius, radius);
-    glTexCoord2f(1.0f, 0.0f);
-    glVertex2f(radius, -radius);
-    glEnd();
+    drawTexturedSquare(radius);
     reportError();
     glPopMatrix();
 }

@@ -48,16 +48,7 @@ void Star::draw() const
     glPushMatrix();
     glTranslatef(position.x, position.y, 0.0f);
     glBindTexture(GL_TEXTURE_2D, textureAt(textures, texture));
-    glBegin(GL_QUADS);
-    glTexCoord2f(0.0f, 0.0f);
-    glVertex2f(-radius, -radius);
-    glTexCoord2f(0.0f, 1.0f);
-    glVertex2f(-radius, radius);
-    glTexCoord2f(1.0f, 1.0f);
-    glVertex2f(radius, radius);
-    glTexCoord2f(1.0f, 0.0f);
-    glVertex2f(radius, -radius);
-    glEnd();
+    drawTexturedSquare(radius);
     reportError();
     glPopMatrix();
 }
