@@ -218,15 +218,7 @@ void Player::drawTrail(int now, Universe& /*universe*/)
     glRotatef(getAngle() + 180.0f, 0.0f, 0.0f, -1.0f);
     glTranslatef(0.0f, 20.0f, 0.0f);
     // Stacked unit squares: the flame shader shapes them from their depth.
-    glBegin(GL_QUADS);
-    for (int i = 0; i < 100; ++i) {
-        float z = i / 100.0f;
-        glVertex3f(-1.0f, -1.0f, z);
-        glVertex3f(-1.0f, 1.0f, z);
-        glVertex3f(1.0f, 1.0f, z);
-        glVertex3f(1.0f, -1.0f, z);
-    }
-    glEnd();
+    drawStackedSquares();
     glPopMatrix();
     reportError();
     glUseProgram(0);

@@ -189,6 +189,19 @@ void drawTexturedSquare(float s)
     glEnd();
 }
 
+void drawStackedSquares()
+{
+    glBegin(GL_QUADS);
+    for (int i = 0; i < 100; ++i) {
+        float z = i / 100.0f;
+        glVertex3f(-1.0f, -1.0f, z);
+        glVertex3f(-1.0f, 1.0f, z);
+        glVertex3f(1.0f, 1.0f, z);
+        glVertex3f(1.0f, -1.0f, z);
+    }
+    glEnd();
+}
+
 void reportError()
 {
     switch (glGetError()) {

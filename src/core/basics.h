@@ -85,6 +85,9 @@ void loadUITextures();
 /// Draws the bound texture on a square of half-size s centred on the current
 /// origin: texture corner (0,0) at (-s,-s), (0,1) at (-s,s), (1,1) at (s,s), (1,0) at (s,-s).
 void drawTexturedSquare(float s);
+/// Draws 100 unit squares stacked at depths 0, 0.01 .. 0.99, without texture
+/// coordinates: the carrier that the flame and wormhole shaders shape.
+void drawStackedSquares();
 /// Prints one pending OpenGL error, if any.
 void reportError();
 /// Prints the audio toolkit's pending error, if any.

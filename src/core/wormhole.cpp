@@ -56,15 +56,7 @@ void Wormhole::update(Universe& universe, int now)
     glTranslatef(position.x, position.y, 0.0f);
     glTranslatef(0.0f, 20.0f, 0.0f);
     // Stacked unit squares: the shader turns them into the portal.
-    glBegin(GL_QUADS);
-    for (int i = 0; i < 100; ++i) {
-        float z = i / 100.0f;
-        glVertex3f(-1.0f, -1.0f, z);
-        glVertex3f(-1.0f, 1.0f, z);
-        glVertex3f(1.0f, 1.0f, z);
-        glVertex3f(1.0f, -1.0f, z);
-    }
-    glEnd();
+    drawStackedSquares();
     glPopMatrix();
     reportError();
     glUseProgram(0);
