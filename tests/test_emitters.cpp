@@ -55,55 +55,12 @@ emitterList shippedEmitters()
     return emitters;
 }
 
-// The game's camera: a perspective view of the plane z = 0 centred on c,
-// viewHeight units tall.
+// The game's camera, with the state these effects draw in.
 void lookAt(point c, float viewHeight)
 {
-    float aspect = 1280.0f / 1024.0f;
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glFrustum(-viewHeight / 2 * aspect, viewHeight / 2 * aspect, -viewHeight / 2, viewHeight / 2, 10000, 200000);
-    glTranslatef(-c.x, -c.y, 0);
-    glTranslatef(0, 0, -10000);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    testsupport::gameCamera(c.x, c.y, viewHeight);
     glEnable(GL_BLEND);
     glEnable(GL_TEXTURE_2D);
-}
-
-// How many pixels of the frame are not black, and a screenshot of it.
-int litPixels(const std::string& shot)
-{
-    std::vector<unsigned char> rgb(1280 * 1024 * 3);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, 1280, 1024, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-    int lit = 0;
-    for (size_t i = 0; i < rgb.size(); i += 3)
-        if (rgb[i] + rgb[i + 1] + rgb[i + 2] > 30)
-            ++lit;
-    std::ofstream out(shot + ".ppm", std::ios::binary);
-    out << "P6\n1280 1024\n255\n";
-    for (int y = 1023; y >= 0; --y)
-        out.write(reinterpret_cast<const char*>(rgb.data() + y * 1280 * 3), 1280 * 3);
-    out.close();
-    std::system(("/usr/bin/convert " + shot + ".ppm " + shot + ".png && rm -f " + shot + ".ppm").c_str());
-    return lit;
-}
-
-// The hundred stacked unit squares the flame and the wormhole are drawn with.
-void stackedSquares()
-{
-    glBegin(GL_QUADS);
-    for (int i = 0; i < 100; ++i) {
-        float z = i / 100.0f;
-        glVertex3f(-1, -1, z);
-        glVertex3f(-1, 1, z);
-        glVertex3f(1, 1, z);
-        glVertex3f(1, -1, z);
-    }
-    glEnd();
 }
 
 } // namespace
@@ -291,10 +248,10 @@ TEST(ShippedShaders, FlameGrowsWithThrust)
         glPushMatrix();
         glRotatef(180.0f, 0, 0, -1);
         glTranslatef(0, 20, 0);
-        stackedSquares();
+        drawStackedSquares();
         glPopMatrix();
         glUseProgram(0);
-        lit[k] = litPixels(frames[k].shot);
+        lit[k] = testsupport::litPixels(frames[k].shot);
         // Bright at the nozzle, just behind the ship.
         testsupport::Rgb nozzle = testsupport::readPixel(640, 512 - 80);
         EXPECT_GT(nozzle.r, 150) << k;
@@ -322,9 +279,9 @@ TEST(ShippedShaders, WormholeIsSizedByItsRadius)
         glUseProgram(static_cast<GLuint>(program));
         glUniform1f(radius, radii[k]);
         glUniform1f(time, 3.5f);
-        stackedSquares();
+        drawStackedSquares();
         glUseProgram(0);
-        lit[k] = litPixels(k ? "/tmp/effects-wormhole-large" : "/tmp/effects-wormhole-small");
+        lit[k] = testsupport::litPixels(k ? "/tmp/effects-wormhole-large" : "/tmp/effects-wormhole-small");
     }
     // The lit area follows the square of the radius, roughly.
     EXPECT_GT(lit[0], 2000);

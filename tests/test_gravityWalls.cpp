@@ -85,14 +85,7 @@ protected:
 // The camera over the plane z = 0 centred on the origin, one unit about one pixel.
 void lookAtOrigin()
 {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glFrustum(-640, 640, -512, 512, 10000, 200000);
-    glTranslatef(0, 0, -10000);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    testsupport::gameCamera(0, 0, 1024);
 }
 
 // The brighter of the two pixel rows a horizontal line at y = 0 may fall on.

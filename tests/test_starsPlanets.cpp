@@ -79,14 +79,7 @@ protected:
 // The camera over the plane z = 0 centred on the origin, one unit about one pixel.
 void lookAtOrigin()
 {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glFrustum(-640, 640, -512, 512, 10000, 200000);
-    glTranslatef(0, 0, -10000);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    testsupport::gameCamera(0, 0, 1024);
     glEnable(GL_TEXTURE_2D);
     glDisable(GL_BLEND);
     glColor4f(1, 1, 1, 1);

@@ -76,14 +76,7 @@ protected:
 // about one pixel.
 void lookAtOrigin()
 {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glFrustum(-640, 640, -512, 512, 10000, 200000);
-    glTranslatef(0, 0, -10000);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    testsupport::gameCamera(0, 0, 1024);
     glDisable(GL_BLEND);
     glEnable(GL_TEXTURE_2D);
     glColor4f(1, 1, 1, 1);

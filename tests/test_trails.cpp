@@ -76,20 +76,10 @@ emitterList probeSmokeEmitter()
     return emitters;
 }
 
-// The game's camera over the plane z = 0, centred on c; with viewHeight 1024
-// one unit is about one pixel, so (x, y) lands near pixel (640 + x, 512 + y).
+// The game's camera, with the state these effects draw in.
 void lookAt(point c, float viewHeight)
 {
-    float aspect = 1280.0f / 1024.0f;
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glFrustum(-viewHeight / 2 * aspect, viewHeight / 2 * aspect, -viewHeight / 2, viewHeight / 2, 10000, 200000);
-    glTranslatef(-c.x, -c.y, 0);
-    glTranslatef(0, 0, -10000);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    testsupport::gameCamera(c.x, c.y, viewHeight);
     glEnable(GL_BLEND);
     glEnable(GL_TEXTURE_2D);
 }
@@ -102,25 +92,6 @@ testsupport::Rgb pixelAt(float x, float y)
 }
 
 bool lit(testsupport::Rgb p) { return p.r + p.g + p.b > 30; }
-
-// The number of pixels that are not black, with a screenshot of the frame.
-int litPixels(const std::string& shot)
-{
-    std::vector<unsigned char> rgb(1280 * 1024 * 3);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, 1280, 1024, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-    int count = 0;
-    for (size_t i = 0; i < rgb.size(); i += 3)
-        if (rgb[i] + rgb[i + 1] + rgb[i + 2] > 30)
-            ++count;
-    std::ofstream out(shot + ".ppm", std::ios::binary);
-    out << "P6\n1280 1024\n255\n";
-    for (int y = 1023; y >= 0; --y)
-        out.write(reinterpret_cast<const char*>(rgb.data() + y * 1280 * 3), 1280 * 3);
-    out.close();
-    std::system(("/usr/bin/convert " + shot + ".ppm " + shot + ".png && rm -f " + shot + ".ppm").c_str());
-    return count;
-}
 
 // Placeholder pictures for the smoke: a soft round puff and a colour ramp
 // from hot yellow (left, young smoke) to grey (right, old smoke).
@@ -223,7 +194,7 @@ TEST(TrailRing, NoTrailRecordsAndDrawsNothing)
     lookAt(point{0, 0}, 1024);
     glow.draw(point{0, 0});
     smoke.draw(point{0, 0});
-    EXPECT_EQ(litPixels("/tmp/effects-no-trail"), 0);
+    EXPECT_EQ(testsupport::litPixels("/tmp/effects-no-trail"), 0);
 
     // The empty trails of ships without one and of a default-built player.
     GlowTrail none;
@@ -284,7 +255,7 @@ TEST(GlowTrailDrawing, RibbonFollowsThePathAcrossTheWrapAround)
     lookAt(point{0, 0}, 1024);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     glow.draw(point{400, 0});
-    int count = litPixels("/tmp/effects-glow-trail");
+    int count = testsupport::litPixels("/tmp/effects-glow-trail");
     GLint current = -1;
     glGetIntegerv(GL_CURRENT_PROGRAM, &current);
     EXPECT_EQ(current, 0);
@@ -320,7 +291,7 @@ TEST(GlowTrailDrawing, HiddenSamplesAndTheirJoinsAreNotDrawn)
     lookAt(point{0, 0}, 1024);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     glow.draw(point{400, 0});
-    litPixels("/tmp/effects-glow-hidden");
+    testsupport::litPixels("/tmp/effects-glow-hidden");
     // Visible from the first sample after the start (-200) to the last visible one (0);
     // nothing joins it to the hidden samples or the owner.
     EXPECT_TRUE(lit(pixelAt(-150, 0)));
@@ -341,7 +312,7 @@ TEST(SmokeTrailDrawing, SamplesDrawOldestFirstWithTheirLifetime)
     lookAt(point{0, 0}, 1024);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     smoke.draw(point{0, 0});
-    litPixels("/tmp/effects-smoke-probe");
+    testsupport::litPixels("/tmp/effects-smoke-probe");
     // Samples at 0 (oldest, slot 3), then across the wrap 100 (slot 0), 200 and
     // 300 (newest, slot 2, one quad); -100 and -200 were overwritten.
     struct Expect {
@@ -379,7 +350,7 @@ TEST(SmokeTrailDrawing, ExhaustPuffsAndTheStateLeftBehind)
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     glActiveTexture(GL_TEXTURE0);
     smoke.draw(point{0, 0});
-    int count = litPixels("/tmp/effects-smoke-trail");
+    int count = testsupport::litPixels("/tmp/effects-smoke-trail");
     EXPECT_GT(count, 20000);
     EXPECT_TRUE(lit(pixelAt(ship.x - 100, 0)));
 

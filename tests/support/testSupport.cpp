@@ -127,6 +127,42 @@ ScopedWorkDir::ScopedWorkDir(const std::string& dir)
 
 ScopedWorkDir::~ScopedWorkDir() { boost::filesystem::current_path(previous); }
 
+void gameCamera(float cx, float cy, float viewHeight)
+{
+    float aspect = 1280.0f / 1024.0f;
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glFrustum(-viewHeight / 2 * aspect, viewHeight / 2 * aspect, -viewHeight / 2, viewHeight / 2, 10000, 200000);
+    glTranslatef(-cx, -cy, 0);
+    glTranslatef(0, 0, -10000);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+int litPixels(const std::string& shot)
+{
+    std::vector<unsigned char> rgb(1280 * 1024 * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, 1280, 1024, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    int lit = 0;
+    for (size_t i = 0; i < rgb.size(); i += 3)
+        if (rgb[i] + rgb[i + 1] + rgb[i + 2] > 30)
+            ++lit;
+    if (!shot.empty() && std::getenv("QUONZEL_TEST_SHOTS")) {
+        std::ofstream out(shot + ".ppm", std::ios::binary);
+        out << "P6\n1280 1024\n255\n";
+        for (int y = 1023; y >= 0; --y)
+            out.write(reinterpret_cast<const char*>(rgb.data() + y * 1280 * 3), 1280 * 3);
+        out.close();
+        std::string convert = "/usr/bin/convert '" + shot + ".ppm' '" + shot + ".png' && rm -f '" + shot + ".ppm'";
+        if (std::system(convert.c_str()) != 0)
+            std::fprintf(stderr, "could not keep the screenshot %s\n", shot.c_str());
+    }
+    return lit;
+}
+
 Rgb readPixel(int x, int y)
 {
     unsigned char rgb[3] = {0, 0, 0};

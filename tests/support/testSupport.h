@@ -41,6 +41,14 @@ private:
     std::string previous;
 };
 
+/// The game's world camera over the plane z = 0, centred on c and viewHeight
+/// units tall, with the frame cleared to opaque black.
+void gameCamera(float cx, float cy, float viewHeight);
+
+/// How many pixels of the window are not black. With QUONZEL_TEST_SHOTS set
+/// in the environment, the frame is also kept as shot + ".png" to look at.
+int litPixels(const std::string& shot = "");
+
 /// Reads one pixel of the frame buffer being drawn, as RGB bytes, counted from the bottom-left.
 struct Rgb { int r, g, b; };
 Rgb readPixel(int x, int y);
