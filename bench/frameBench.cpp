@@ -354,12 +354,14 @@ void registerBenchmarks()
         {"3_Floor_rasterizerDiscard", runFloor, DISCARDED},
         {"5_Frame_withoutDrawing", runFrames, DROPPED},
     };
+    // Under callgrind one short run of each is plenty.
+    const bool profiling = RUNNING_ON_VALGRIND;
     for (const Entry& e : entries) {
         benchmark::RegisterBenchmark(e.name, e.run, e.drawing)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
-            ->Iterations(FRAMESPERREPETITION)
-            ->Repetitions(REPETITIONS)
+            ->Iterations(profiling ? 10 : FRAMESPERREPETITION)
+            ->Repetitions(profiling ? 1 : REPETITIONS)
             ->ReportAggregatesOnly(true);
     }
     defineBreakdowns();
