@@ -84,29 +84,30 @@ void Font::displayText(const std::string& text, float x, float y, float size, bo
     glBindTexture(GL_TEXTURE_2D, 0);
     if (!loaded)
         return;
-    // Characters without a glyph (codes 128 and up) are skipped.
-    std::string drawn;
-    drawn.reserve(text.size());
+    // Characters without a glyph (codes 128 and up) are skipped, also when measuring.
+    int last = -1;
     for (char c : text)
         if (hasGlyph(c))
-            drawn.push_back(c);
-    if (centred && drawn.empty())
+            last = static_cast<unsigned char>(c);
+    if (centred && last < 0)
         return;
     float s = size * 0.0001f;
     glPushMatrix();
     glTranslatef(x, y, 0.0f);
     if (centred) {
-        float width = 0.0f;
-        for (size_t i = 0; i + 1 < drawn.size(); ++i)
-            width += static_cast<float>(letterMetrics[static_cast<int>(drawn[i])].advance);
-        width += static_cast<float>(letterMetrics[static_cast<int>(drawn.back())].boxRight);
+        float width = -static_cast<float>(letterMetrics[last].advance) + static_cast<float>(letterMetrics[last].boxRight);
+        for (char c : text)
+            if (hasGlyph(c))
+                width += static_cast<float>(letterMetrics[static_cast<unsigned char>(c)].advance);
         const metrics& a = letterMetrics[static_cast<int>('A')];
         float height = static_cast<float>(a.boxTop - a.boxBottom);
         glTranslatef(-width * s / 2.0f, -height * s / 2.0f, 0.0f);
     }
-    for (char c : drawn) {
-        const metrics& m = letterMetrics[static_cast<int>(c)];
-        glBindTexture(GL_TEXTURE_2D, letterTextures[static_cast<int>(c)]);
+    for (char c : text) {
+        if (!hasGlyph(c))
+            continue;
+        const metrics& m = letterMetrics[static_cast<unsigned char>(c)];
+        glBindTexture(GL_TEXTURE_2D, letterTextures[static_cast<unsigned char>(c)]);
         glBegin(GL_QUADS);
         glTexCoord2f(0.0f, 0.0f);
         glVertex2f(m.boxLeft * s, m.boxBottom * s);
