@@ -12,6 +12,7 @@
 # shows the game's own lines). Not part of the test command or of CI.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+"$root/scripts/setup.sh"
 seconds="${1:-60}"
 shift || true
 build="$root/build-fuzz"

@@ -5,6 +5,7 @@
 # Usage: tools/makeAssets.sh [build-dir]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+"$root/scripts/setup.sh"
 build="${1:-$root/build-assets}"
 cmake -S "$root" -B "$build" -DQUONZEL_BENCH=OFF >/dev/null
 cmake --build "$build" --target makeAssets -j "$(nproc)"
