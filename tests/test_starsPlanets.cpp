@@ -203,11 +203,13 @@ TEST_F(Bodies, TouchDownAlwaysLandsAndHardOnesHurt)
         float speed;
         bool explodes;
         float damage;
-    } cases[] = {{0.99f, false, 0.0f}, {1.5f, true, 50.0f}};
+        bool firstUpdate;  // the planet is placed on its orbit by this very update
+    } cases[] = {{0.99f, false, 0.0f, false}, {1.5f, true, 50.0f, false}, {0.5f, false, 0.0f, true}};
     for (const Case& c : cases) {
         world().timers.clear();
         Planet planet = makePlanet(100.0f, 0.0f, 1000.0f, 0.0f, 0.0f);
-        planet.skipTime(0, point{0, 0});  // at (1000, 0), standing still
+        if (!c.firstUpdate)
+            planet.skipTime(0, point{0, 0});  // at (1000, 0), standing still
         player().landed = false;
         player().hitpoints = 500.0f;
         // Touching: the centres are the two radii apart, moving in at speed.

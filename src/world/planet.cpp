@@ -82,7 +82,12 @@ void Planet::update(WorldState& world, Player* player, int dt, point starPositio
     }
 
     rotation += rotationalSpeed * static_cast<float>(dt);
-    point old = position;
+    // Where the planet stood on its orbit a frame ago. The star never moves,
+    // so this is the position the last update left, except before the first
+    // update, when the planet has not been placed on its orbit yet and a
+    // velocity from the origin would make a touch-down a crash.
+    point old = point{starPosition.x + std::cos(orbitAngle) * orbitRadius,
+                      starPosition.y + std::sin(orbitAngle) * orbitRadius};
     orbitAngle += orbitSpeed * static_cast<float>(dt);
     position = point{starPosition.x + std::cos(orbitAngle) * orbitRadius,
                      starPosition.y + std::sin(orbitAngle) * orbitRadius};
