@@ -378,13 +378,26 @@ end
 
 -- The game's calls -------------------------------------------------------------
 
+-- Which game the panel was opened in: loading a saved game drops every
+-- display without a word to the script, and counts the game in the
+-- registry, so a panel opened before the load is known to be gone.
+local function currentGame()
+    if type(debug) ~= "table" or type(debug.getregistry) ~= "function" then
+        return nil
+    end
+    return debug.getregistry().iGameNumber
+end
+
 function addUI(eventType, ...)
     -- The start-up call carries no event; other events and a second e while
     -- the panel is open are answered with nothing.
+    if panel.open and panel.game ~= currentGame() then
+        panel.open, panel.shown = false, {}
+    end
     if eventType ~= 1 or panel.open then
         return nil
     end
-    panel.open = true
+    panel.open, panel.game = true, currentGame()
     local elements = build()
     panel.shown = {}
     for _, e in ipairs(elements) do

@@ -759,6 +759,21 @@ TEST_F(ShipComputer, LockToggleAndCloseDropsTheDisplay)
     EXPECT_EQ(textOf("status"), "Landed on Ona");
 }
 
+TEST_F(ShipComputer, OpensAgainAfterALoadDroppedIt)
+{
+    pressE();
+    ASSERT_EQ(universe->uiDisplays.size(), 1u);
+    // A load drops every display and replaces the universe root and the player.
+    captureStdout([&] {
+        universe->saveGame("1");
+        universe->loadGame("1", lua.L);
+    });
+    ASSERT_TRUE(universe->uiDisplays.empty());
+    pressE();
+    ASSERT_EQ(universe->uiDisplays.size(), 1u);
+    EXPECT_EQ(textOf("status"), "Flying");
+}
+
 // Draws the panel as the main loop does and looks at the screen; with
 // QUONZEL_UI_SHOT set, the frame is also written there as a PPM picture.
 TEST_F(ShipComputer, PanelDrawsOnTheRightOfTheScreen)

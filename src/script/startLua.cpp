@@ -95,6 +95,17 @@ void registerGameObjects(Universe& universe, lua_State* L)
         registryInsert(L, universe.player->getInputPointer(), "bPlayerInputMode");
     }
     registryInsertPointer(L, universe.universeRoot, "XMLUniverse");
+
+    // The number of the game being played: 1 for the one started, one more for
+    // each game loaded. A load drops every display without calling the
+    // script, so this is how a script can tell that its panels are gone.
+    lua_pushstring(L, "iGameNumber");
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    lua_Number games = lua_isnumber(L, -1) ? lua_tonumber(L, -1) : 0;
+    lua_pop(L, 1);
+    lua_pushstring(L, "iGameNumber");
+    lua_pushnumber(L, games + 1);
+    lua_rawset(L, LUA_REGISTRYINDEX);
 }
 
 void initLua(Universe& universe, lua_State* L)

@@ -10,7 +10,8 @@ class Universe;
 
 /// Stores the registry entries and host functions, then calls the script's "addUI" once.
 void initLua(Universe& universe, lua_State* L);
-/// Stores "XMLUniverse" and the four player entries again, for a new universe root and player.
+/// Stores "XMLUniverse" and the four player entries again, for a new universe root and player,
+/// and counts the game in "iGameNumber" (1 for the game started, one more for each load).
 void registerGameObjects(Universe& universe, lua_State* L);
 
 /// Stores the float's address under the key.

@@ -22,8 +22,14 @@ expect_greater "$moved" 100 "the ship did not move between the saves"
 # loaded ship goes on at its saved speed, so it is compared with where it had got to.
 xdotool keydown w; sleep 1.5; xdotool keyup w
 xdotool keydown a; sleep 0.3; xdotool keyup a
+tap_key e
+wait_for_line "Set name: shipComputer"
 save_slot 4
 load_slot 2
+# The load dropped the ship computer; e opens it again.
+tap_key e
+sleep 0.5
+[ "$(grep -c "^Set name: shipComputer$" "$OUT/stdout.txt")" -eq 2 ] || fail "the ship computer did not open again after the load"
 save_slot 3
 screenshot loaded
 flown=$(distance "$(player_attr 2 x)" "$(player_attr 2 y)" "$(player_attr 4 x)" "$(player_attr 4 y)")
