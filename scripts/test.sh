@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test headless: the unit and
-# end-to-end tests, then the unit tests again under AddressSanitizer and
+# end-to-end tests, then all of them again under AddressSanitizer and
 # UndefinedBehaviorSanitizer. Exits non-zero when any test fails or cannot run.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -27,6 +27,6 @@ status=0
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
   LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0" \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --output-on-failure -j "$jobs" -L unit) || status=1
+  ctest --output-on-failure -j "$jobs") || status=1
 
 exit $status

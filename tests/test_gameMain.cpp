@@ -195,6 +195,25 @@ TEST_F(GameFrame, ClearingTheShipsIsFollowedByTheTopUp)
         EXPECT_GE(pointDistance(ship.position, game->universe->player->position), 100.0f);
 }
 
+TEST_F(GameFrame, ShiftWithAFunctionKeySavesAndTheKeyAloneLoads)
+{
+    std::string dir = testsupport::makeTempDir("quonzel-slots");
+    testsupport::ScopedWorkDir work(dir);
+    // The shift state that counts is the one the press carried: it may be
+    // up again by the time the frame handles the press.
+    pressKey(SDLK_F3, KMOD_RSHIFT);
+    ASSERT_TRUE(frame(16));
+    EXPECT_FALSE(testsupport::readFile(dir + "/saves/3/universeSAV.xml").empty());
+    EXPECT_EQ(frameOutput.find("Loading game"), std::string::npos);
+
+    pressKey(SDLK_F3);
+    ASSERT_TRUE(frame(16));
+    EXPECT_NE(frameOutput.find("Loading game"), std::string::npos);
+    pressKey(SDLK_F4);
+    ASSERT_TRUE(frame(16));
+    EXPECT_NE(frameOutput.find("Error, bad save path 4"), std::string::npos);
+}
+
 TEST_F(GameFrame, QuitKeyAndCloseRequestEndTheLoop)
 {
     pressKey(SDLK_q);

@@ -89,8 +89,9 @@ point aimPoint(const GameState& game)
     return mouseToGame(game.cursor, p.x - halfWidth, p.x + halfWidth, p.y - halfHeight, p.y + halfHeight);
 }
 
-void handleKey(GameState& game, SDLKey key)
+void handleKey(GameState& game, const SDL_keysym& keysym)
 {
+    SDLKey key = keysym.sym;
     Universe& universe = *game.universe;
     switch (key) {
     case SDLK_n: game.depthScale *= 1.2f; break;
@@ -105,8 +106,10 @@ void handleKey(GameState& game, SDLKey key)
     }
     case SDLK_F1: case SDLK_F2: case SDLK_F3: case SDLK_F4: case SDLK_F5: {
         std::string slot(1, static_cast<char>('1' + (key - SDLK_F1)));
-        Uint8* keys = SDL_GetKeyState(nullptr);
-        if (keys[SDLK_LSHIFT] || keys[SDLK_RSHIFT])
+        // The shift keys as they were when F was pressed: by the time a slow
+        // frame handles the press, shift may already be up again, and a save
+        // must never turn into a load that throws the game away.
+        if (keysym.mod & KMOD_SHIFT)
             universe.saveGame(slot);
         else
             universe.loadGame(slot, game.script);
@@ -130,7 +133,7 @@ bool handleEvents(GameState& game)
         case SDL_KEYDOWN:
             if (event.key.keysym.sym == SDLK_q)
                 return false;
-            handleKey(game, event.key.keysym.sym);
+            handleKey(game, event.key.keysym);
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (event.button.button == SDL_BUTTON_LEFT) {

@@ -59,8 +59,15 @@ CONF
   export ALSOFT_CONF="$WORK/alsoft.conf"
 }
 
+# The environment the game starts with: a sanitised build preloads the library
+# that keeps the graphics driver loaded for the leak checker.
+GAME_ENV=()
+if [ -n "${GAME_PRELOAD:-}" ]; then
+  GAME_ENV=(LD_PRELOAD="$GAME_PRELOAD" ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0")
+fi
+
 start_game() {
-  (cd "$WORK" && exec "$GAME" >"$OUT/stdout.txt" 2>"$OUT/stderr.txt") &
+  (cd "$WORK" && exec env "${GAME_ENV[@]}" "$GAME" >"$OUT/stdout.txt" 2>"$OUT/stderr.txt") &
   GAME_PID=$!
   local window=""
   for _ in $(seq 300); do
@@ -157,7 +164,11 @@ element_centre() {
 save_slot() {
   rm -f "$WORK/saves/$1/PlayerDataSAV.xml"
   xdotool keydown "shift+F$1"; sleep 0.2; xdotool keyup "shift+F$1"
-  sleep 0.5
+  # A slow build may take a while to reach its next frame.
+  for _ in $(seq 150); do
+    [ -s "$WORK/saves/$1/PlayerDataSAV.xml" ] && break
+    sleep 0.1
+  done
   [ -s "$WORK/saves/$1/PlayerDataSAV.xml" ] || fail "slot $1 was not saved"
 }
 
@@ -165,7 +176,7 @@ load_slot() {
   local before
   before=$(grep -c "^Loading game$" "$OUT/stdout.txt" || true)
   xdotool key "F$1"
-  for _ in $(seq 50); do
+  for _ in $(seq 150); do
     [ "$(grep -c "^Loading game$" "$OUT/stdout.txt" || true)" -gt "$before" ] && break
     sleep 0.1
   done

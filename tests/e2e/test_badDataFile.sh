@@ -8,7 +8,7 @@ export ALSOFT_DRIVERS=null
 
 run_expecting_failure() {
   local status=0
-  (cd "$WORK" && timeout 60 "$GAME" >"$OUT/stdout.txt" 2>"$OUT/stderr.txt") || status=$?
+  (cd "$WORK" && timeout 60 env "${GAME_ENV[@]}" "$GAME" >"$OUT/stdout.txt" 2>"$OUT/stderr.txt") || status=$?
   [ "$status" -eq 1 ] || fail "exit status $status, expected 1 ($1)"
   grep -q -- "$2" "$OUT/stdout.txt" || fail "no message '$2' ($1)"
 }

@@ -32,10 +32,16 @@ sleep 0.5
 [ "$(grep -c "^Set name: shipComputer$" "$OUT/stdout.txt")" -eq 2 ] || fail "the ship computer did not open again after the load"
 save_slot 3
 screenshot loaded
-flown=$(distance "$(player_attr 2 x)" "$(player_attr 2 y)" "$(player_attr 4 x)" "$(player_attr 4 y)")
-back=$(distance "$(player_attr 2 x)" "$(player_attr 2 y)" "$(player_attr 3 x)" "$(player_attr 3 y)")
-awk -v b="$back" -v f="$flown" 'BEGIN { exit !(b < f / 2) }' ||
-  fail "after loading, the ship is $back units from where it was saved ($flown before the load)"
+# Where the loaded ship should be at the third save: the saved position carried
+# on at the saved speed for the game time since (the load restores the clock).
+game_time() { grep -o '<universe [^>]*>' "$WORK/saves/$1/universeSAV.xml" | sed -n 's/.* time="\([0-9]*\)".*/\1/p'; }
+elapsed=$(( $(game_time 3) - $(game_time 2) ))
+read -r ex ey <<<"$(awk -v x="$(player_attr 2 x)" -v y="$(player_attr 2 y)" -v vx="$(player_attr 2 xSpd)" \
+  -v vy="$(player_attr 2 ySpd)" -v t="$elapsed" 'BEGIN { printf "%f %f", x + vx * t, y + vy * t }')"
+flown=$(distance "$ex" "$ey" "$(player_attr 4 x)" "$(player_attr 4 y)")
+back=$(distance "$ex" "$ey" "$(player_attr 3 x)" "$(player_attr 3 y)")
+awk -v b="$back" -v f="$flown" 'BEGIN { exit !(b < 500 && b < f) }' ||
+  fail "after loading, the ship is $back units from where the save would have carried it ($flown for the unloaded flight)"
 [ "$(player_attr 3 theta)" = "$(player_attr 2 theta)" ] || fail "the loaded heading is not the saved one"
 [ "$(player_attr 3 activeWorld)" = "$(player_attr 2 activeWorld)" ] || fail "the loaded ship is in another world"
 grep -q "shipData" "$WORK/saves/3/universeSAV.xml" || fail "the loaded game has no ships"
@@ -45,4 +51,4 @@ xdotool key F5
 wait_for_line "Error, bad save path 5"
 tap_key q
 expect_exit 0
-echo "playSaveLoad: passed"
+echo "playSaveLoad: passed (loaded ship $back units from its carried-on save, $flown for the unloaded flight)"

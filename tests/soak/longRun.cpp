@@ -28,13 +28,14 @@ double residentMegabytes()
     return resident * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-void pushKey(SDLKey key)
+void pushKey(SDLKey key, SDLMod mod = KMOD_NONE)
 {
     SDL_Event event = {};
     event.type = SDL_KEYDOWN;
     event.key.type = SDL_KEYDOWN;
     event.key.state = SDL_PRESSED;
     event.key.keysym.sym = key;
+    event.key.keysym.mod = mod;
     SDL_PushEvent(&event);
 }
 
@@ -98,15 +99,10 @@ int main(int argc, char** argv)
         pointer.dy = (t / 700) % 2 ? 5 : -5;
 
         // Every minute: save into slot 1, and load it back a second later.
-        if (t % MINUTE < FRAMEMS && t > 0) {
-            keys[SDLK_LSHIFT] = 1;
+        if (t % MINUTE < FRAMEMS && t > 0)
+            pushKey(SDLK_F1, KMOD_LSHIFT);
+        else if (t % MINUTE >= 1000 && t % MINUTE < 1000 + FRAMEMS && t > MINUTE / 2)
             pushKey(SDLK_F1);
-        } else if (t % MINUTE >= 1000 && t % MINUTE < 1000 + FRAMEMS && t > MINUTE / 2) {
-            keys[SDLK_LSHIFT] = 0;
-            pushKey(SDLK_F1);
-        } else {
-            keys[SDLK_LSHIFT] = 0;
-        }
 
         if (!gameFrame(game, clock, pointer)) {
             std::fprintf(stderr, "LONGRUN: the game quit by itself after %ld frames\n", frames);
