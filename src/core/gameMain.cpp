@@ -379,14 +379,11 @@ bool startGame(GameState& game, int argc, char** argv)
     return true;
 }
 
-bool gameFrame(GameState& game, uint32_t ticks)
-{
-    PointerInput pointer;
-    pointer.buttons = SDL_GetRelativeMouseState(&pointer.dx, &pointer.dy);
-    return gameFrame(game, ticks, pointer);
-}
+namespace {
 
-bool gameFrame(GameState& game, uint32_t ticks, const PointerInput& pointer)
+// One frame; the pointer is the caller's, or, when there is none, the motion
+// and buttons the windowing library gathered up to this frame's events.
+bool runFrame(GameState& game, uint32_t ticks, const PointerInput* given)
 {
     Universe& universe = *game.universe;
     glLoadIdentity();
@@ -410,6 +407,11 @@ bool gameFrame(GameState& game, uint32_t ticks, const PointerInput& pointer)
     if (!handleEvents(game))
         return false;
 
+    PointerInput pointer;
+    if (given)
+        pointer = *given;
+    else
+        pointer.buttons = SDL_GetRelativeMouseState(&pointer.dx, &pointer.dy);
     handlePointer(game, pointer);
 
     universe.player->update(game.dt, game.aim, pointer.buttons, playerWorld(universe));
@@ -458,6 +460,15 @@ bool gameFrame(GameState& game, uint32_t ticks, const PointerInput& pointer)
     SDL_GL_SwapBuffers();
     glClear(GL_COLOR_BUFFER_BIT);
     return true;
+}
+
+} // namespace
+
+bool gameFrame(GameState& game, uint32_t ticks) { return runFrame(game, ticks, nullptr); }
+
+bool gameFrame(GameState& game, uint32_t ticks, const PointerInput& pointer)
+{
+    return runFrame(game, ticks, &pointer);
 }
 
 void shutdownGame(GameState& game)

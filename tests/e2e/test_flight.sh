@@ -35,7 +35,9 @@ screenshot walls
 tap_key q
 expect_exit 0
 
-grep -qx "Wall created" "$OUT/stdout.txt" || fail "no gravity wall was laid"
+# One wall for each press: a release ends the wall and lays nothing more.
+walls=$(grep -cx "Wall created" "$OUT/stdout.txt" || true)
+[ "$walls" -eq 2 ] || fail "$walls gravity walls for two presses"
 grep -q "^ML" "$OUT/stdout.txt" || fail "the left part of the gravity tool was not used"
 grep -q "^MR" "$OUT/stdout.txt" || fail "the right part of the gravity tool was not used"
 
