@@ -7,7 +7,7 @@ PACKAGES=(
   cmake pkg-config g++ make
   libsdl1.2-compat-dev libglew-dev libgl1-mesa-dev libglu1-mesa-dev libfreetype-dev
   libopenal-dev libalut-dev liblua5.1-0-dev librapidxml-dev libsoil-dev
-  libboost-filesystem-dev libboost-system-dev zlib1g-dev
+  libboost-filesystem-dev libboost-system-dev zlib1g-dev libx11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-apps x11-utils imagemagick sox fonts-dejavu-core
   libgl1-mesa-dri mesa-utils libopenal1 lua5.1
