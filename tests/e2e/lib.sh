@@ -80,6 +80,13 @@ start_game() {
   GAME_WINDOW="$window"
   xdotool windowfocus "$GAME_WINDOW" 2>/dev/null || true
   wait_for_line "Done with that, now starting main loop" 60
+  # The first frame tops the world up with one ship of each type, and so does
+  # the second: once the second has begun, the first is on the screen.
+  for _ in $(seq 600); do
+    [ "$(grep -c "^Ival: 1$" "$OUT/stdout.txt" || true)" -ge 2 ] && break
+    kill -0 "$GAME_PID" 2>/dev/null || break
+    sleep 0.1
+  done
   sleep 0.5
 }
 
@@ -92,6 +99,17 @@ wait_for_line() {
     sleep 0.1
   done
   grep -qF -- "$text" "$OUT/stdout.txt" 2>/dev/null || fail "never printed: $text"
+}
+
+# Waits until the game has printed a line matching the extended regular expression.
+wait_for_pattern() {
+  local pattern="$1" seconds="${2:-20}"
+  for _ in $(seq $((seconds * 10))); do
+    grep -qE -- "$pattern" "$OUT/stdout.txt" 2>/dev/null && return 0
+    kill -0 "$GAME_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  grep -qE -- "$pattern" "$OUT/stdout.txt" 2>/dev/null || fail "never printed a line like: $pattern"
 }
 
 hold_key() {
@@ -150,9 +168,28 @@ cursor_to() {
   sleep 0.2
 }
 
+# Waits for n more frames of a game with a display open: the update pass
+# prints one line per display and frame.
+# With a second argument, a display that closed meanwhile is no failure.
+wait_frames() {
+  local n="$1" closing="${2:-}" start now
+  start=$(grep -c "^Top of uiDisplay update$" "$OUT/stdout.txt" || true)
+  for _ in $(seq 300); do
+    now=$(grep -c "^Top of uiDisplay update$" "$OUT/stdout.txt" || true)
+    [ "$now" -ge $((start + n)) ] && return 0
+    [ -n "$closing" ] && [ "$now" -gt "$start" ] && { sleep 1; return 0; }
+    sleep 0.1
+  done
+  [ -n "$closing" ] || fail "the game stopped drawing frames"
+}
+
+# A click on a display: the cursor is moved there and seen by a whole frame
+# before the press, and the press is handled before the next move.
 click_at() {
   cursor_to "$1" "$2"
-  xdotool mousedown 1; sleep 0.15; xdotool mouseup 1; sleep 0.3
+  wait_frames 2
+  xdotool mousedown 1; sleep 0.15; xdotool mouseup 1
+  wait_frames 2 closing
 }
 
 # The centre of a ship-computer element, from the script run by a stand-in host.

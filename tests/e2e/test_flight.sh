@@ -20,12 +20,19 @@ screenshot flying
 
 # An attracting wall with the left button, dragged across the view, then a repelling one.
 xdotool mousemove_relative -- 60 -40
+# Each button is held until its wall has started (a slow machine may take a
+# while to reach the next frame), and dragged on a little.
 xdotool mousedown 1
 for _ in 1 2 3 4 5; do xdotool mousemove_relative -- 25 10; sleep 0.1; done
-xdotool mouseup 1
+wait_for_pattern "^ML" 30
 sleep 0.2
+xdotool mouseup 1
+# The tool recharges only while no button is held.
+sleep 3
 xdotool mousedown 3
 for _ in 1 2 3 4 5; do xdotool mousemove_relative -- -20 15; sleep 0.1; done
+wait_for_pattern "^MR" 30
+sleep 0.2
 xdotool mouseup 3
 sleep 0.3
 xdotool click 4

@@ -9,7 +9,7 @@ export ALSOFT_DRIVERS=null
 start_game
 
 save_slot 1
-xdotool keydown w; sleep 1.2; xdotool keydown d; sleep 0.5; xdotool keyup d; sleep 0.3; xdotool keyup w
+xdotool keydown w; sleep 1.2; xdotool keydown d; sleep 1.0; xdotool keyup d; sleep 0.3; xdotool keyup w
 save_slot 2
 screenshot saved
 
