@@ -18,15 +18,7 @@
 
 namespace {
 
-struct DataFiles {
-    std::string universe = "<universe><world name=\"w\"/></universe>";
-    std::string projectiles = "<projectiles/>";
-    std::string emitters = "<emitters/>";
-    std::string relations = "<relations/>";
-    std::string ships = "<ships/>";
-    std::string player = "<player/>";
-    std::string equipment = "<equipment/>";
-};
+using testsupport::DataFiles;
 
 // A universe built from inline files in a directory of its own, which stays
 // the working directory while the test runs.
@@ -43,15 +35,7 @@ protected:
     // Writes the files and constructs the universe (nothing built yet).
     void open(const DataFiles& files)
     {
-        std::string dir = testsupport::makeTempDir("galaxy");
-        testsupport::writeFile(dir + "/test.xml", files.universe);
-        testsupport::writeFile(dir + "/projectiles.xml", files.projectiles);
-        testsupport::writeFile(dir + "/emitters.xml", files.emitters);
-        testsupport::writeFile(dir + "/relations.xml", files.relations);
-        testsupport::writeFile(dir + "/shipData.xml", files.ships);
-        testsupport::writeFile(dir + "/PlayerData.xml", files.player);
-        testsupport::writeFile(dir + "/EquipmentData.xml", files.equipment);
-        work = std::make_unique<testsupport::ScopedWorkDir>(dir);
+        work = std::make_unique<testsupport::ScopedWorkDir>(files.write("galaxy"));
         testsupport::captureStdout([&] { universe = std::make_unique<Universe>(); });
     }
 

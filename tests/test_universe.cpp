@@ -13,35 +13,12 @@
 
 namespace {
 
-// The seven data files, each with a minimal valid default.
-struct DataFiles {
-    std::string universe = "<universe><world name=\"w\"/></universe>";
-    std::string projectiles = "<projectiles/>";
-    std::string emitters = "<emitters/>";
-    std::string relations = "<relations/>";
-    std::string ships = "<ships/>";
-    std::string player = "<player/>";
-    std::string equipment = "<equipment/>";
-
-    // Writes the files into a fresh directory and returns it.
-    std::string write() const
-    {
-        std::string dir = testsupport::makeTempDir("universe");
-        testsupport::writeFile(dir + "/test.xml", universe);
-        testsupport::writeFile(dir + "/projectiles.xml", projectiles);
-        testsupport::writeFile(dir + "/emitters.xml", emitters);
-        testsupport::writeFile(dir + "/relations.xml", relations);
-        testsupport::writeFile(dir + "/shipData.xml", ships);
-        testsupport::writeFile(dir + "/PlayerData.xml", player);
-        testsupport::writeFile(dir + "/EquipmentData.xml", equipment);
-        return dir;
-    }
-};
+using testsupport::DataFiles;
 
 // Builds a universe from the files; what it printed goes to printedOut.
 std::unique_ptr<Universe> build(const DataFiles& files, std::string* printedOut = nullptr)
 {
-    testsupport::ScopedWorkDir work(files.write());
+    testsupport::ScopedWorkDir work(files.write("universe"));
     std::unique_ptr<Universe> universe;
     std::string out = testsupport::captureStdout([&] { universe = std::make_unique<Universe>(); });
     if (printedOut)
@@ -111,11 +88,11 @@ TEST(Universe, AFileThatCannotBeLoadedEndsConstructionWithItsMessage)
     const char* const names[] = {"test.xml", "projectiles.xml", "emitters.xml", "relations.xml",
                                  "shipData.xml", "PlayerData.xml", "EquipmentData.xml"};
     for (const char* name : names) {
-        std::string dir = DataFiles().write();
+        std::string dir = DataFiles().write("universe");
         std::remove((dir + "/" + name).c_str());
         EXPECT_EQ(loadError(dir), std::string("cannot open file ") + name);
 
-        dir = DataFiles().write();
+        dir = DataFiles().write("universe");
         testsupport::writeFile(dir + "/" + name, "<root><unclosed></root>");
         std::string message = loadError(dir);
         std::string ending = std::string(" in ") + name;
@@ -123,7 +100,7 @@ TEST(Universe, AFileThatCannotBeLoadedEndsConstructionWithItsMessage)
         EXPECT_EQ(message.substr(message.size() - ending.size()), ending);
     }
     // The first missing file in load order is the one reported.
-    std::string dir = DataFiles().write();
+    std::string dir = DataFiles().write("universe");
     std::remove((dir + "/shipData.xml").c_str());
     std::remove((dir + "/relations.xml").c_str());
     EXPECT_EQ(loadError(dir), "cannot open file relations.xml");

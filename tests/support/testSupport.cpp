@@ -119,6 +119,19 @@ std::string readFile(const std::string& path)
     return text.str();
 }
 
+std::string DataFiles::write(const std::string& prefix) const
+{
+    std::string dir = makeTempDir(prefix);
+    writeFile(dir + "/test.xml", universe);
+    writeFile(dir + "/projectiles.xml", projectiles);
+    writeFile(dir + "/emitters.xml", emitters);
+    writeFile(dir + "/relations.xml", relations);
+    writeFile(dir + "/shipData.xml", ships);
+    writeFile(dir + "/PlayerData.xml", player);
+    writeFile(dir + "/EquipmentData.xml", equipment);
+    return dir;
+}
+
 ScopedWorkDir::ScopedWorkDir(const std::string& dir)
     : previous(boost::filesystem::current_path().string())
 {

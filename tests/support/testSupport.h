@@ -29,6 +29,21 @@ void writeFile(const std::string& path, const std::string& text);
 /// Reads a whole file; empty when it cannot be read.
 std::string readFile(const std::string& path);
 
+/// The seven data files of a universe, each with a minimal valid default;
+/// a test replaces the ones it is about.
+struct DataFiles {
+    std::string universe = "<universe><world name=\"w\"/></universe>";
+    std::string projectiles = "<projectiles/>";
+    std::string emitters = "<emitters/>";
+    std::string relations = "<relations/>";
+    std::string ships = "<ships/>";
+    std::string player = "<player/>";
+    std::string equipment = "<equipment/>";
+
+    /// Writes the files under their game names into a fresh directory and returns it.
+    std::string write(const std::string& prefix) const;
+};
+
 /// Changes the working directory for the lifetime of the object.
 class ScopedWorkDir {
 public:
