@@ -30,6 +30,14 @@
 std::vector<projectileData> WEAPONDATA;
 
 namespace {
+std::string savesDirectory = "saves";
+} // namespace
+
+const std::string& savesRoot() { return savesDirectory; }
+
+void setSavesRoot(const std::string& directory) { savesDirectory = directory; }
+
+namespace {
 
 // The root element of a document, or, when the file lacks it, an empty
 // element that belongs to the document but is not part of its tree, so that
@@ -600,8 +608,8 @@ void Universe::saveGame(const std::string& name)
         player->save(playerSave, playerNode);
     std::string playerText = printDocument(playerSave);
 
-    std::string directory = "saves/" + name;
-    if (!makeSaveDirectory("saves") || !makeSaveDirectory(directory))
+    std::string directory = savesRoot() + "/" + name;
+    if (!makeSaveDirectory(savesRoot()) || !makeSaveDirectory(directory))
         return;
     replaceSaveFiles({{directory + UNIVERSESAVE, universeText}, {directory + PLAYERSAVE, playerText}});
 }
@@ -609,7 +617,7 @@ void Universe::saveGame(const std::string& name)
 void Universe::loadGame(const std::string& name, lua_State* L)
 {
     std::cout << "Loading game" << std::endl;
-    std::string directory = "saves/" + name;
+    std::string directory = savesRoot() + "/" + name;
     boost::system::error_code ignored;
     if (!boost::filesystem::is_directory(directory, ignored)) {
         std::cout << "Error, bad save path " << name << std::endl;

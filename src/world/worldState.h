@@ -177,6 +177,12 @@ public:
     lua_State* luaState;
 };
 
+/// The directory that holds the save slots: "saves" unless a replay keeps its
+/// own slots apart from the player's.
+const std::string& savesRoot();
+/// Moves the save slots to another directory.
+void setSavesRoot(const std::string& directory);
+
 // The whole game: the seven data documents held for the run, the catalogues
 // built from them, the worlds, the player, the shader emitters and the UI
 // displays. The constructor reads and parses the documents; the catalogues and
