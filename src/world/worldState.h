@@ -142,6 +142,10 @@ struct luaStringPair {
     std::string value;
 };
 
+/// The root element of a document of that name, or, when the file lacks it, an
+/// empty stand-in element outside the tree, so that walks over it find nothing.
+rapidxml::xml_node<>* findRoot(rapidxml::xml_document<>& doc, const char* rootName);
+
 /// The economy record of a universe-file "planet" element: its attributes laid
 /// over the defaults, named "Default" when it has no "name", magic 3.7.
 planetData readPlanetData(rapidxml::xml_node<>* planet);
