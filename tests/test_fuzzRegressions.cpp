@@ -121,6 +121,17 @@ const FoundInput mended[] = {
      {{"test.xml", "<a\v=\"><b>" + repeated("<b>", 200000) + "\">"}},
      "elements nested too deeply in test.xml",
      nullptr},
+    // The guard counted closing tags inside constructs the parser skips whole:
+    // a processing instruction runs to "?>", a DOCTYPE to the end of its
+    // internal subset. The closers hidden there cancelled the openers after it.
+    {"ClosersInAProcessingInstruction",
+     {{"test.xml", "<?pi " + repeated("</>", 100000) + "?>" + repeated("<n>", 100000)}},
+     "elements nested too deeply in test.xml",
+     nullptr},
+    {"ClosersInADoctypeSubset",
+     {{"test.xml", "<!DOCTYPE universe [" + repeated("</>", 100000) + "]>" + repeated("<n>", 100000)}},
+     "elements nested too deeply in test.xml",
+     nullptr},
 };
 
 class FuzzRegression : public ::testing::TestWithParam<FoundInput> {

@@ -121,6 +121,14 @@ int countAttributes(rapidxml::xml_node<>* node, const char* name)
     return count;
 }
 
+std::string repeatedText(const std::string& text, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
+
 // A parsed copy of a saved file, for looking into it.
 struct ParsedFile {
     explicit ParsedFile(const std::string& text) : buffer(text.begin(), text.end())
@@ -428,6 +436,8 @@ TEST_F(SaveGameTest, ABrokenSaveLeavesTheGameAsItWas)
         {"slot without its files", goodUniverse, goodPlayer, true, true, "universeSAV.xml"},
         {"universe without a world", "<universe time=\"3\"/>", goodPlayer, false, false, "universeSAV.xml"},
         {"empty universe file", "", goodPlayer, false, false, "universeSAV.xml"},
+        {"nesting behind closing tags the parser skips", "<?pi " + repeatedText("</>", 100000) + "?>" +
+         repeatedText("<n>", 100000), goodPlayer, false, false, "universeSAV.xml"},
     };
     setTime(777);
     for (const Case& c : cases) {

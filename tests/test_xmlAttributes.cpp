@@ -243,3 +243,65 @@ TEST(XmlAttributes, FilesThatCannotBeLoadedGiveOneLineMessages)
     ASSERT_NE(doc.first_node("root"), nullptr);
     EXPECT_NE(doc.first_node("root")->first_node("c"), nullptr);
 }
+
+// The nesting guard must skip exactly what the parser skips. Each construct
+// is tried both ways: hiding closing tags, which must not lower the count of
+// the deep nesting that follows, and hiding opening tags, which must not
+// raise it for a document that nests nowhere.
+TEST(XmlAttributes, TheNestingGuardSkipsWhatTheParserSkips)
+{
+    const int deep = 100000;
+    auto times = [](const std::string& text, int count) {
+        std::string out;
+        for (int i = 0; i < count; ++i)
+            out += text;
+        return out;
+    };
+    const std::string closers = times("</>", deep);
+    const std::string openers = times("<n>", deep);
+    struct Case {
+        const char* construct;
+        std::string before;  // what opens the construct
+        std::string after;   // what closes it
+    } cases[] = {
+        {"processing instruction", "<?pi ", "?>"},
+        {"XML declaration", "<?xml version=\"1.0\" ", "?>"},
+        {"comment", "<!--", "-->"},
+        {"CDATA", "<r><![CDATA[", "]]></r>"},
+        {"DOCTYPE internal subset", "<!DOCTYPE r [", "]>"},
+        // The parser matches brackets by count alone, even one inside quotes.
+        {"DOCTYPE with nested brackets", "<!DOCTYPE r [ <!ENTITY e '[' > [", "] ] ]>"},
+        {"double-quoted attribute value", "<r a=\"", "\"/>"},
+        {"single-quoted attribute value", "<r a='", "'/>"},
+        {"value in one quote holding the other", "<r a='\"' b=\"'", "\"/>"},
+        {"element name holding a quote", "<r\" a=\"", "\"/>"},
+        {"element name holding = and a quote", "<r=\" a='", "'/>"},
+        {"attribute value with character references", "<r a=\"&quot;&#34;&#x27;", "\"/>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.construct);
+        // Refused before the parser could recurse into the nesting.
+        std::string hidingClosers = c.before + closers + c.after + openers;
+        std::vector<char> buffer(hidingClosers.begin(), hidingClosers.end());
+        buffer.push_back('\0');
+        ASSERT_GT(scanXMLNesting(buffer.data(), XMLNESTINGLIMIT).depth, XMLNESTINGLIMIT);
+        rapidxml::xml_document<> doc;
+        try {
+            parseXMLText(buffer, doc, "deep.xml");
+            ADD_FAILURE() << "parsed";
+        } catch (const std::runtime_error& error) {
+            EXPECT_STREQ(error.what(), "elements nested too deeply in deep.xml");
+        }
+
+        // Parsed as the parser reads it: nothing inside the construct counts.
+        std::string hidingOpeners = c.before + openers + c.after + "<last/>";
+        std::vector<char> flat(hidingOpeners.begin(), hidingOpeners.end());
+        flat.push_back('\0');
+        xmlNestingScan scan = scanXMLNesting(flat.data(), XMLNESTINGLIMIT);
+        EXPECT_EQ(scan.depth, 1);
+        EXPECT_EQ(scan.error, nullptr);
+        rapidxml::xml_document<> parsed;
+        EXPECT_NO_THROW(parseXMLText(flat, parsed, "flat.xml"));
+        EXPECT_NE(parsed.first_node("last"), nullptr);
+    }
+}

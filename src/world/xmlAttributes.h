@@ -93,6 +93,24 @@ void changeAttribValue(rapidxml::xml_document<>& doc, rapidxml::xml_node<>* node
 /// Replaces the attribute's value with toString(value).
 void changeAttribValue(rapidxml::xml_document<>& doc, rapidxml::xml_node<>* node, const std::string& name, float value);
 
+// No data or save file of the game nests deeper than a handful of levels; the
+// parser recurses once per level, so a pathological file could otherwise run
+// the stack out before it gives any message.
+const int XMLNESTINGLIMIT = 1000;
+
+// What the parser reaches in a text: the deepest element level it enters
+// before it finishes or stops, and the message and place of the error it
+// stops with (null when it parses the whole text).
+struct xmlNestingScan {
+    int depth = 0;
+    const char* error = nullptr;
+    const char* where = nullptr;
+};
+
+/// Walks a zero-terminated text as the parser does, without recursing or building
+/// anything; gives up once the depth passes limit (the depth then shows it).
+xmlNestingScan scanXMLNesting(const char* text, int limit);
+
 /// Reads a whole file into buffer (zero-terminated) and parses it in place into
 /// doc with the default flags. Throws std::runtime_error with "cannot open file "
 /// + name when it cannot be read, or with the parser's message followed by
@@ -102,5 +120,7 @@ void loadXMLFile(const std::string& fileName, std::vector<char>& buffer, rapidxm
 /// "cannot open file " + name when it cannot be read.
 std::vector<char> readXMLText(const std::string& fileName);
 /// Parses a zero-terminated buffer in place; throws std::runtime_error with the
-/// parser's message followed by " in " + name when it is not well-formed.
+/// parser's message followed by " in " + name when it is not well-formed, or with
+/// "elements nested too deeply in " + name, before parsing, when its elements nest
+/// deeper than XMLNESTINGLIMIT.
 void parseXMLText(std::vector<char>& buffer, rapidxml::xml_document<>& doc, const std::string& fileName);

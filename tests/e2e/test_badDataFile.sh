@@ -19,4 +19,10 @@ mv "$WORK/relations.xml.away" "$WORK/relations.xml"
 
 printf '<ships><ship name="broken"></ships>' > "$WORK/shipData.xml"
 run_expecting_failure "malformed shipData.xml" "expected"
+# Closing tags inside a DOCTYPE's internal subset, which the parser skips,
+# must not hide the nesting after it.
+cp "$WORK/test.xml" "$WORK/test.xml.away"
+{ printf '<!DOCTYPE universe ['; printf '</>%.0s' $(seq 100000); printf ']>'; printf '<n>%.0s' $(seq 100000); } > "$WORK/test.xml"
+run_expecting_failure "nesting hidden by a DOCTYPE" "^elements nested too deeply in test.xml$"
+mv "$WORK/test.xml.away" "$WORK/test.xml"
 echo "badDataFile: passed"
