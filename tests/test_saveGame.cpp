@@ -16,6 +16,10 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <utility>
@@ -120,6 +124,38 @@ int countAttributes(rapidxml::xml_node<>* node, const char* name)
         ++count;
     return count;
 }
+
+// The names in a directory, sorted.
+std::vector<std::string> directoryEntries(const std::string& path)
+{
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(path))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// While it lives, no file can be written past the given size, as on a full
+// disk (the signal the system would send for it is ignored meanwhile).
+struct FileSizeLimit {
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved);
+        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    rlimit saved;
+    void (*previousHandler)(int);
+};
 
 std::string repeatedText(const std::string& text, int times)
 {
@@ -307,7 +343,8 @@ TEST_F(SaveGameTest, SavingTwiceLeavesOneCopyOfEachObjectAndOneTime)
         for (rapidxml::xml_node<>* planet = firstElement(star, "planet"); planet; planet = nextElement(planet, "planet"))
             EXPECT_EQ(countElements(planet, "extraData"), 1);
     }
-    EXPECT_FALSE(fs::exists(dir + "/saves/3/universeSAV.xml.tmp"));
+    EXPECT_EQ(directoryEntries(dir + "/saves"), (std::vector<std::string>{"3"}));
+    EXPECT_EQ(directoryEntries(dir + "/saves/3"), (std::vector<std::string>{"PlayerDataSAV.xml", "universeSAV.xml"}));
 }
 
 TEST_F(SaveGameTest, PlanetsKeepTheirRecordsAndScriptText)
@@ -483,17 +520,94 @@ TEST_F(SaveGameTest, AFailedWriteKeepsThePreviousSaveAndTheGame)
     ASSERT_EQ(printed.size(), 1u);
     EXPECT_EQ(printed[0].rfind("Error, cannot create save directory saves/5: ", 0), 0u) << printed[0];
 
-    // The universe file cannot be written: its temporary name is taken by a directory.
+    // The universe file cannot be written whole: the disk takes no file that
+    // large (the player file is far smaller and would fit).
     universe->planetDataList[0].starbase = 9;
-    fs::create_directory(dir + "/saves/1/universeSAV.xml.tmp");
-    printed = testsupport::lines(save("1"));
+    const std::string previousPlayer = playerSave("1");
+    universe->player->hitpoints = 3.0f;
+    ASSERT_GT(previous.size(), 8192u);
+    ASSERT_LT(previousPlayer.size(), 8192u);
+    {
+        FileSizeLimit limit(8192);
+        printed = testsupport::lines(save("1"));
+    }
     ASSERT_EQ(printed.size(), 1u);
     EXPECT_EQ(printed[0].rfind("Error, cannot write save file saves/1/universeSAV.xml: ", 0), 0u) << printed[0];
     EXPECT_EQ(universeSave("1"), previous);
-    EXPECT_FALSE(fs::exists(dir + "/saves/1/PlayerDataSAV.xml.tmp"));
+    EXPECT_EQ(playerSave("1"), previousPlayer);
+    EXPECT_EQ(directoryEntries(dir + "/saves"), (std::vector<std::string>{"1", "5"}));
 
     // The game goes on, and the held document is as a completed save leaves it.
     EXPECT_EQ(universe->worlds[0].ships.size(), ships);
     EXPECT_EQ(countElements(universe->universeRoot, "shipData"), 0);
     EXPECT_TRUE(checkVal(universe->universeRoot, "time"));
+}
+
+// A slot is replaced by writing the new save beside it (".N.new"), setting the
+// old one aside (".N.old") and renaming the new one into place. Each state a
+// crash can leave behind must load as one whole save, old or new, and leave
+// the slot tidy.
+TEST_F(SaveGameTest, AReplacementCutShortLoadsAsTheWholeOldOrTheWholeNewSave)
+{
+    start();
+    // Two saves told apart in both files: a planet's starbase and the player's hit points.
+    universe->planetDataList[0].starbase = 1;
+    universe->player->hitpoints = 11.0f;
+    save("old");
+    universe->planetDataList[0].starbase = 2;
+    universe->player->hitpoints = 22.0f;
+    save("new");
+    const std::string saves = dir + "/saves";
+    auto copySlot = [&](const std::string& from, const std::string& to) {
+        fs::create_directory(saves + "/" + to);
+        for (const char* file : {"universeSAV.xml", "PlayerDataSAV.xml"})
+            fs::copy_file(saves + "/" + from + "/" + file, saves + "/" + to + "/" + file);
+    };
+    enum Expect { OLD, NEW, EMPTY };
+    struct Case {
+        const char* cutWhile;
+        bool slot, setAside, written, halfWritten;  // the slot is the old save when both it and setAside are
+        Expect loads;
+    } cases[] = {
+        {"writing the new save", true, false, true, true, OLD},
+        {"syncing the new save", true, false, true, false, OLD},
+        {"between the two renames", false, true, true, false, NEW},
+        {"removing the old save", true, true, false, false, NEW},
+        {"restoring after a failed swap", false, true, false, false, OLD},
+        {"writing the first save of a slot", false, false, true, true, EMPTY},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cutWhile);
+        fs::remove_all(saves + "/1");
+        if (c.slot)
+            copySlot(c.setAside ? "new" : "old", "1");
+        if (c.setAside)
+            copySlot("old", ".1.old");
+        if (c.written) {
+            copySlot("new", ".1.new");
+            if (c.halfWritten)
+                fs::remove(saves + "/.1.new/PlayerDataSAV.xml");
+        }
+        universe->planetDataList[0].starbase = 0;
+        universe->player->hitpoints = 0.0f;
+        std::string out = load("1");
+        if (c.loads == EMPTY) {
+            EXPECT_NE(out.find("Error, bad save path 1"), std::string::npos) << out;
+            EXPECT_EQ(directoryEntries(saves), (std::vector<std::string>{"new", "old"}));
+            continue;
+        }
+        EXPECT_NE(out.find("Loaded."), std::string::npos) << out;
+        int expected = c.loads == OLD ? 1 : 2;
+        EXPECT_EQ(universe->planetDataList[0].starbase, expected);
+        EXPECT_FLOAT_EQ(universe->player->hitpoints, 11.0f * static_cast<float>(expected));
+        EXPECT_EQ(directoryEntries(saves), (std::vector<std::string>{"1", "new", "old"}));
+    }
+
+    // A save over a slot left half replaced settles it first and then replaces it whole.
+    copySlot("old", ".1.old");
+    universe->planetDataList[0].starbase = 3;
+    save("1");
+    EXPECT_EQ(directoryEntries(saves), (std::vector<std::string>{"1", "new", "old"}));
+    load("1");
+    EXPECT_EQ(universe->planetDataList[0].starbase, 3);
 }

@@ -15,6 +15,8 @@
 #include <boost/filesystem.hpp>
 #include <rapidxml/rapidxml_print.hpp>
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -174,36 +176,99 @@ bool makeSaveDirectory(const std::string& path)
     return true;
 }
 
-// Replaces the files of a slot with the texts: each is written whole under a
-// temporary name in the slot directory and only then renamed over the old
-// file, so a failed save leaves the slot's previous save as it was.
-void replaceSaveFiles(const std::vector<std::pair<std::string, std::string>>& files)
+// Makes the entries of a directory (files written, renames) reach the disk.
+boost::system::error_code syncDirectory(const std::string& path)
 {
-    std::vector<std::string> written;
-    auto discardWritten = [&] {
-        boost::system::error_code ignored;
-        for (const std::string& temporary : written)
-            boost::filesystem::remove(temporary, ignored);
-    };
-    for (const std::pair<std::string, std::string>& file : files) {
-        std::string temporary = file.first + ".tmp";
-        std::string reason;
-        if (!writeWholeFile(temporary, file.second, reason)) {
-            std::cout << "Error, cannot write save file " << file.first << ": " << reason << std::endl;
-            discardWritten();
-            return;
-        }
-        written.push_back(temporary);
-    }
-    for (const std::pair<std::string, std::string>& file : files) {
+    boost::system::error_code error;
+    int descriptor = open(path.c_str(), O_RDONLY | O_DIRECTORY);
+    if (descriptor < 0 || fsync(descriptor) != 0)
+        error = boost::system::error_code(errno, boost::system::system_category());
+    if (descriptor >= 0)
+        close(descriptor);
+    return error;
+}
+
+// A slot is replaced as a whole. The new save is written, and synced, into a
+// directory of its own beside the slots; then the old slot is renamed aside,
+// the new one renamed into its place, and the old one removed. A crash or a
+// failure at any point leaves one of these states, which settleSlot brings
+// back to one whole save before the slot is next used.
+std::string slotPath(const std::string& name) { return savesRoot() + "/" + name; }
+std::string newSlotPath(const std::string& name) { return savesRoot() + "/." + name + ".new"; }
+std::string oldSlotPath(const std::string& name) { return savesRoot() + "/." + name + ".old"; }
+
+bool present(const std::string& path)
+{
+    boost::system::error_code ignored;
+    return boost::filesystem::exists(boost::filesystem::symlink_status(path, ignored));
+}
+
+// Finishes or undoes a replacement of the slot that was cut short. The old
+// slot is only set aside once the new one is complete, so a new one found
+// with the old set aside is taken; a new one found beside the slot itself may
+// be half written and is dropped, as is an old one once the slot is back.
+void settleSlot(const std::string& name)
+{
+    const std::string slot = slotPath(name);
+    const std::string fresh = newSlotPath(name);
+    const std::string old = oldSlotPath(name);
+    if (!present(old) && !present(fresh))
+        return;
+    if (present(old) && !present(slot)) {
         boost::system::error_code error;
-        boost::filesystem::rename(file.first + ".tmp", file.first, error);
+        boost::filesystem::rename(present(fresh) ? fresh : old, slot, error);
         if (error) {
-            std::cout << "Error, cannot write save file " << file.first << ": " << error.message() << std::endl;
-            discardWritten();
+            // Nothing is removed while the slot is not back whole.
+            std::cout << "Error, cannot restore save slot " << slot << ": " << error.message() << std::endl;
             return;
         }
     }
+    boost::system::error_code ignored;
+    boost::filesystem::remove_all(old, ignored);
+    boost::filesystem::remove_all(fresh, ignored);
+    syncDirectory(savesRoot());
+}
+
+// Writes the files into a fresh directory and swaps it in for the slot; on
+// any failure, after one line, the slot is left as it was.
+void replaceSlot(const std::string& name, const std::vector<std::pair<std::string, std::string>>& files)
+{
+    const std::string slot = slotPath(name);
+    const std::string fresh = newSlotPath(name);
+    const std::string old = oldSlotPath(name);
+    boost::system::error_code ignored;
+    // Something other than a directory in the slot's place is not ours to replace.
+    if (present(slot) && !boost::filesystem::is_directory(slot, ignored)) {
+        std::cout << "Error, cannot create save directory " << slot << ": "
+                  << boost::system::errc::make_error_code(boost::system::errc::not_a_directory).message() << std::endl;
+        return;
+    }
+    if (!makeSaveDirectory(fresh))
+        return;
+    std::string reason;
+    for (const std::pair<std::string, std::string>& file : files) {
+        if (!writeWholeFile(fresh + file.first, file.second, reason)) {
+            std::cout << "Error, cannot write save file " << slot << file.first << ": " << reason << std::endl;
+            boost::filesystem::remove_all(fresh, ignored);
+            return;
+        }
+    }
+    bool hadSlot = present(slot);
+    boost::system::error_code error = syncDirectory(fresh);
+    if (!error && hadSlot)
+        boost::filesystem::rename(slot, old, error);
+    if (!error) {
+        boost::filesystem::rename(fresh, slot, error);
+        if (error && hadSlot)
+            boost::filesystem::rename(old, slot, ignored);
+    }
+    if (error) {
+        std::cout << "Error, cannot replace save slot " << slot << ": " << error.message() << std::endl;
+        boost::filesystem::remove_all(fresh, ignored);
+        return;
+    }
+    syncDirectory(savesRoot());
+    boost::filesystem::remove_all(old, ignored);
 }
 
 // Reads one file of a save and checks that it is well-formed with the root
@@ -308,16 +373,17 @@ void Universe::saveGame(const std::string& name)
         player->save(playerSave, playerNode);
     std::string playerText = printDocument(playerSave);
 
-    std::string directory = savesRoot() + "/" + name;
-    if (!makeSaveDirectory(savesRoot()) || !makeSaveDirectory(directory))
+    if (!makeSaveDirectory(savesRoot()))
         return;
-    replaceSaveFiles({{directory + UNIVERSESAVE, universeText}, {directory + PLAYERSAVE, playerText}});
+    settleSlot(name);
+    replaceSlot(name, {{UNIVERSESAVE, universeText}, {PLAYERSAVE, playerText}});
 }
 
 void Universe::loadGame(const std::string& name, lua_State* L)
 {
     std::cout << "Loading game" << std::endl;
-    std::string directory = savesRoot() + "/" + name;
+    std::string directory = slotPath(name);
+    settleSlot(name);
     boost::system::error_code ignored;
     if (!boost::filesystem::is_directory(directory, ignored)) {
         std::cout << "Error, bad save path " << name << std::endl;
