@@ -14,6 +14,7 @@
 
 #include <boost/filesystem.hpp>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -32,6 +33,7 @@ struct FoundInput {
     std::vector<std::pair<std::string, std::string>> files;
     std::string startFailure;
     std::function<void(Universe&)> check;
+    std::string printedLine = "";  // a line the start-up must print
 };
 
 std::string repeated(const std::string& text, int times)
@@ -68,6 +70,22 @@ void fireFirstWeapon(Universe& universe)
     point aim = {universe.player->position.x + 300.0f, universe.player->position.y};
     universe.player->shoot(100000u, playerWorld(universe), aim, 40);
 }
+
+// Factions F0, F1, ..., each hostile to the one before it.
+std::string numberedFactions(int count)
+{
+    std::string out;
+    for (int i = 0; i < count; ++i) {
+        out += "<faction name=\"F" + std::to_string(i) + "\">";
+        if (i > 0)
+            out += "<relation name=\"F" + std::to_string(i - 1) + "\" attitude=\"hostile\"/>";
+        out += "</faction>";
+    }
+    return out;
+}
+
+// The relations table is held to this many factions.
+const size_t MOSTFACTIONS = 4096;
 
 // A volley is held to a size the game can fly; the shipped weapons fire at most eight.
 const size_t MOSTSHOTSINAVOLLEY = 100;
@@ -128,6 +146,19 @@ const FoundInput mended[] = {
      {{"test.xml", "<?pi " + repeated("</>", 100000) + "?>" + repeated("<n>", 100000)}},
      "elements nested too deeply in test.xml",
      nullptr},
+    // Thirty thousand factions made a relations table of 1.8 GB.
+    {"ThirtyThousandFactions",
+     {{"relations.xml", "<relations>" + numberedFactions(30000) + "</relations>"}},
+     "",
+     [](Universe& universe) {
+         EXPECT_EQ(universe.factionNames.size(), MOSTFACTIONS);
+         ASSERT_EQ(universe.factionRelations.size(), MOSTFACTIONS);
+         EXPECT_EQ(universe.factionRelations.back().size(), MOSTFACTIONS);
+         // The relations of the factions kept are read as before.
+         EXPECT_EQ(universe.factionRelations[1][0], -100);
+         EXPECT_EQ(universe.factionNames.back(), "F4095");
+     },
+     "Error, relations name 30000 factions, held to 4096"},
     {"ClosersInADoctypeSubset",
      {{"test.xml", "<!DOCTYPE universe [" + repeated("</>", 100000) + "]>" + repeated("<n>", 100000)}},
      "elements nested too deeply in test.xml",
@@ -145,7 +176,7 @@ TEST_P(FuzzRegression, GameStartsAndCarriesOn)
     testsupport::ScopedWorkDir work(gameDirectory(input));
     std::unique_ptr<Universe> universe;
     std::string failure;
-    testsupport::captureStdout([&] {
+    std::string printed = testsupport::captureStdout([&] {
         try {
             universe = std::make_unique<Universe>();
         } catch (const std::runtime_error& error) {
@@ -160,6 +191,10 @@ TEST_P(FuzzRegression, GameStartsAndCarriesOn)
         universe->player = initializePlayer(*universe);
     });
     ASSERT_EQ(failure, input.startFailure);
+    if (!input.printedLine.empty()) {
+        std::vector<std::string> lines = testsupport::lines(printed);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), input.printedLine), lines.end());
+    }
     // Outside the capture, so that a failed expectation is shown.
     if (input.check)
         input.check(*universe);

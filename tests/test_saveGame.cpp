@@ -611,3 +611,43 @@ TEST_F(SaveGameTest, AReplacementCutShortLoadsAsTheWholeOldOrTheWholeNewSave)
     load("1");
     EXPECT_EQ(universe->planetDataList[0].starbase, 3);
 }
+
+// Whole numbers beyond a float's 2^24 and a clock beyond the signed 32-bit
+// range come back exactly.
+TEST_F(SaveGameTest, LargeWholeNumbersAndLongGameTimesSurviveASave)
+{
+    start();
+    WorldState& world = universe->worlds[0];
+    world.ships.clear();
+    world.projectiles.clear();
+    testsupport::captureStdout(
+        [&] { world.ships.emplace_back(point{100.0f, 200.0f}, "Reaver Raider", 1u, *universe); });
+    world.ships.front().gunCooling = {123456789, 7};
+    world.projectiles.emplace_back(point{1.0f, 2.0f}, 0.5f, world, 0, 0.0f, 0.0f, short{3}, std::vector<short>());
+    world.projectiles.front().targetedShipID = 4000000001u;
+    world.projectiles.front().lifetimeRemaining = 16777217;
+    universe->planetDataList[0].elementStockpile1 = 123456789;
+    universe->planetDataList[0].drillLevel2 = -16777217;
+    universe->player->landedTimeout = 2000000001;
+    universe->player->gunCooling = {16777217};
+    const uint32_t longGame = 3000000000u;  // 34 days and a bit
+    setTime(longGame);
+
+    save("1");
+    std::string text = universeSave("1");
+    EXPECT_NE(text.find("elementStockpile1=\"123456789\""), std::string::npos);
+    EXPECT_GE(savedTime(text), static_cast<long>(longGame));
+    uint32_t ticks = SDL_GetTicks();
+    load("1");
+    EXPECT_GE(getTime(), longGame);
+    EXPECT_LE(getTime() - longGame, SDL_GetTicks() - ticks + 1000u);
+    EXPECT_EQ(universe->planetDataList[0].elementStockpile1, 123456789);
+    EXPECT_EQ(universe->planetDataList[0].drillLevel2, -16777217);
+    EXPECT_EQ(universe->player->landedTimeout, 2000000001);
+    EXPECT_EQ(universe->player->gunCooling, (std::vector<uint32_t>{16777217}));
+    ASSERT_EQ(universe->worlds[0].ships.size(), 1u);
+    EXPECT_EQ(universe->worlds[0].ships.front().gunCooling, (std::vector<uint32_t>{123456789, 7}));
+    ASSERT_EQ(universe->worlds[0].projectiles.size(), 1u);
+    EXPECT_EQ(universe->worlds[0].projectiles.front().targetedShipID, 4000000001u);
+    EXPECT_EQ(universe->worlds[0].projectiles.front().lifetimeRemaining, 16777217);
+}

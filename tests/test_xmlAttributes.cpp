@@ -1,6 +1,7 @@
 // The attribute readers and writers, and the whole-file loader's failures.
 #include "xmlAttributes.h"
 
+#include "basics.h"
 #include "testSupport.h"
 
 #include <gtest/gtest.h>
@@ -176,14 +177,54 @@ TEST(XmlAttributes, WrittenTextOutlivesTheCallersStringsAndPrintsBack)
 TEST(XmlAttributes, TruncationIntoIntegersStaysDefined)
 {
     struct Case {
-        float value;
+        double value;
         int32_t expected;
+        uint32_t expectedUnsigned;
     } cases[] = {
-        {2.9f, 2}, {-2.9f, -2}, {0.0f, 0}, {std::nanf(""), 0},
-        {1e30f, INT32_MAX}, {-1e30f, INT32_MIN}, {INFINITY, INT32_MAX},
+        {2.9, 2, 2u}, {-2.9, -2, 0u}, {0.0, 0, 0u}, {std::nan(""), 0, 0u},
+        {1e30, INT32_MAX, UINT32_MAX}, {-1e30, INT32_MIN, 0u}, {INFINITY, INT32_MAX, UINT32_MAX},
+        {123456789.0, 123456789, 123456789u}, {3000000000.0, INT32_MAX, 3000000000u},
+        {4294967295.0, INT32_MAX, UINT32_MAX}, {2147483647.0, INT32_MAX, 2147483647u},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(truncToInt(c.value), c.expected) << c.value;
+        EXPECT_EQ(truncToUint(c.value), c.expectedUnsigned) << c.value;
+    }
+}
+
+// Whole numbers are written with every digit and read back without passing
+// through a float, which rounds beyond 2^24.
+TEST(XmlAttributes, WholeNumbersAreWrittenAndReadWhole)
+{
+    struct Case {
+        int64_t value;
+        const char* text;
+    } cases[] = {
+        {123456789, "123456789"}, {1000000, "1000000"}, {-16777217, "-16777217"},
+        {4294967295, "4294967295"}, {INT32_MIN, "-2147483648"},
+    };
+    for (const Case& c : cases) {
+        Fixture f("<e v=\"old\"/>");
+        addAttribWhole(f.doc, f.node, "w", c.value);
+        changeAttribWhole(f.doc, f.node, "v", c.value);
+        Fixture back(printed(f.doc));
+        EXPECT_EQ(getVal(back.node, "w"), c.text);
+        EXPECT_EQ(attributeList(back.node), (std::vector<std::string>{std::string("w=") + c.text, std::string("v=") + c.text}));
+        EXPECT_EQ(getValD(back.node, "w"), static_cast<double>(c.value));
+    }
+    // Older saves wrote large whole numbers in six-digit float form; they still read.
+    Fixture old("<e v=\"1.23457e+08\"/>");
+    EXPECT_EQ(truncToInt(getValD(old.node, "v")), 123457000);
+
+    // Below a million the text is the one the float conversion has always
+    // given, so no existing file changes.
+    for (int64_t value = -1000000 + 1; value < 1000000; value += 997) {
+        for (int64_t near : {value, -value, value / 1000, int64_t{999999}, int64_t{-999999}}) {
+            Fixture f("<e/>");
+            addAttribWhole(f.doc, f.node, "w", near);
+            ASSERT_EQ(getVal(f.node, "w"), toString(static_cast<float>(near))) << near;
+        }
+    }
 }
 
 TEST(XmlAttributes, ElementWalksSkipText)

@@ -25,6 +25,9 @@ const float PROJECTILEDEGREES = 0.017444f;
 // anything: a volley of millions of shots, a trail of millions of samples.
 const int32_t MOSTSHOTSINAVOLLEY = 100;
 const int32_t LONGESTTRAIL = 60000;
+// The relations are a table of every faction against every other: tens of
+// thousands of factions would take gigabytes.
+const size_t MOSTFACTIONS = 4096;
 
 // The plain numeric attributes of a projectile type; the record's own
 // defaults are the file's defaults.
@@ -100,11 +103,16 @@ projectileData readProjectileType(rapidxml::xml_node<>* node)
 void readFactions(Universe& universe)
 {
     rapidxml::xml_node<>* root = universe.relationsRoot;
+    size_t named = 0;
     for (rapidxml::xml_node<>* faction = firstElement(root, "faction"); faction;
          faction = nextElement(faction, "faction")) {
+        if (++named > MOSTFACTIONS)
+            continue;
         universe.factionRelations.emplace_back();
         universe.factionNames.push_back(getVal(faction, "name"));
     }
+    if (named > MOSTFACTIONS)
+        std::cout << "Error, relations name " << named << " factions, held to " << MOSTFACTIONS << std::endl;
     for (std::vector<int16_t>& row : universe.factionRelations)
         row.assign(universe.factionNames.size(), 0);
 

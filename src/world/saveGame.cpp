@@ -100,8 +100,10 @@ void writePlanet(rapidxml::xml_document<>& doc, rapidxml::xml_node<>* planet, co
 {
     changeAttribValue(doc, planet, "name", valueText(record.name));
     for (const attributeField<planetData>& field : PLANETFIELDS) {
-        float value = field.floatField ? record.*field.floatField : static_cast<float>(record.*field.intField);
-        changeAttribValue(doc, planet, field.attribute, value);
+        if (field.floatField)
+            changeAttribValue(doc, planet, field.attribute, record.*field.floatField);
+        else
+            changeAttribWhole(doc, planet, field.attribute, record.*field.intField);
     }
     if (rapidxml::xml_node<>* old = firstElement(planet, "extraData"))
         planet->remove_node(old);
@@ -315,7 +317,7 @@ planetData readPlanetData(rapidxml::xml_node<>* planet)
 
 void Universe::saveGame(const std::string& name)
 {
-    changeAttribValue(universeDoc, universeRoot, "time", std::to_string(getTime()));
+    changeAttribWhole(universeDoc, universeRoot, "time", getTime());
 
     // Bring the planets up to date and append every world's objects.
     std::vector<rapidxml::xml_node<>*> appended;
@@ -409,7 +411,9 @@ void Universe::loadGame(const std::string& name, lua_State* L)
     playerRoot = findRoot(playerDoc, "player");
 
     std::cout << "Setting time" << std::endl;
-    setTime(static_cast<uint32_t>(getValLIND(universeRoot, "time")));
+    // The clock is 32 bits unsigned: a game of more than 24 days is saved past
+    // the signed range, and reads back whole.
+    setTime(truncToUint(getValDND(universeRoot, "time")));
 
     worlds.clear();
     shipTypes.clear();
@@ -429,7 +433,7 @@ void Universe::loadGame(const std::string& name, lua_State* L)
     std::cout << "updating planets" << std::endl;
     for (WorldState& world : worlds) {
         for (Star& star : world.stars)
-            star.skipTime(getValLIND(universeRoot, "time"));
+            star.skipTime(truncToUint(getValDND(universeRoot, "time")));
     }
     if (rapidxml::xml_attribute<>* time = universeRoot->first_attribute("time"))
         universeRoot->remove_attribute(time);

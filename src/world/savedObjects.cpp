@@ -24,7 +24,7 @@ namespace {
 // many entries; a saved position beyond it would only make the list huge.
 const long MAXLISTPOSITION = 4096;
 
-int16_t toInt16(float value)
+int16_t toInt16(double value)
 {
     int32_t whole = truncToInt(value);
     if (whole > INT16_MAX)
@@ -32,16 +32,6 @@ int16_t toInt16(float value)
     if (whole < INT16_MIN)
         return INT16_MIN;
     return static_cast<int16_t>(whole);
-}
-
-// Unsigned state: what is negative or not a number reads as 0.
-uint32_t toUint32(float value)
-{
-    if (!(value > 0.0f))
-        return 0;
-    if (value >= 4294967295.0f)
-        return UINT32_MAX;
-    return static_cast<uint32_t>(value);
 }
 
 bool toFlag(float value)
@@ -69,7 +59,7 @@ void readIndexedList(rapidxml::xml_node<>* child, std::vector<T>& list, Convert 
         if (list.size() < index + 1)
             list.resize(index + 1, T(0));
         std::string value(attribute->value(), attribute->value_size());
-        list[index] = convert(static_cast<float>(std::atof(value.c_str())));
+        list[index] = convert(std::atof(value.c_str()));
     }
 }
 
@@ -90,7 +80,7 @@ void writeIndexedList(rapidxml::xml_document<>& doc, rapidxml::xml_node<>* node,
         return;
     rapidxml::xml_node<>* child = doc.allocate_node(rapidxml::node_element, childName);
     for (size_t i = 0; i < list.size(); ++i)
-        addAttribValue(doc, child, "index" + std::to_string(i), static_cast<float>(list[i]));
+        addAttribWhole(doc, child, "index" + std::to_string(i), list[i]);
     node->append_node(child);
 }
 
@@ -99,27 +89,21 @@ void addFlag(rapidxml::xml_document<>& doc, rapidxml::xml_node<>* node, const ch
     addAttribValue(doc, node, name, value ? 1.0f : 0.0f);
 }
 
-// A whole number written as a float, as every saved number is.
-void addNumber(rapidxml::xml_document<>& doc, rapidxml::xml_node<>* node, const char* name, double value)
-{
-    addAttribValue(doc, node, name, static_cast<float>(value));
-}
-
 } // namespace
 
 // The type constructor fits the type's looks, guns and trail; behaviour and
 // hit points are then the ones the ship had when it was saved.
 Ship::Ship(rapidxml::xml_node<>* node, Universe& universe)
     : Ship{point{getValFND(node, "x"), getValFND(node, "y")}, getValND(node, "shiptype"),
-           static_cast<unsigned>(truncToInt(getValFND(node, "faction"))), universe}
+           static_cast<unsigned>(truncToInt(getValDND(node, "faction"))), universe}
 {
     theta = getValFND(node, "theta");
-    aiType = truncToInt(getValFND(node, "aiType"));
+    aiType = truncToInt(getValDND(node, "aiType"));
     xSpd = getValFND(node, "xSpd");
     ySpd = getValFND(node, "ySpd");
     hitpoints = getValFND(node, "hitpoints");
     readIndexedLists(node, "personalRelations", personalRelations, toInt16);
-    readIndexedLists(node, "gunCooling", gunCooling, toUint32);
+    readIndexedLists(node, "gunCooling", gunCooling, truncToUint);
 }
 
 void Ship::save(rapidxml::xml_document<>& doc, rapidxml::xml_node<>* node) const
@@ -129,8 +113,8 @@ void Ship::save(rapidxml::xml_document<>& doc, rapidxml::xml_node<>* node) const
     addAttribValue(doc, node, "xSpd", xSpd);
     addAttribValue(doc, node, "ySpd", ySpd);
     addAttribValue(doc, node, "theta", theta);
-    addNumber(doc, node, "aiType", aiType);
-    addNumber(doc, node, "faction", faction);
+    addAttribWhole(doc, node, "aiType", aiType);
+    addAttribWhole(doc, node, "faction", faction);
     addAttribValue(doc, node, "hitpoints", hitpoints);
     addAttribValue(doc, node, "shiptype", shiptype);
     writeIndexedList(doc, node, "gunCooling", gunCooling);
@@ -140,13 +124,13 @@ void Ship::save(rapidxml::xml_document<>& doc, rapidxml::xml_node<>* node) const
 // Nothing is looked up: the loader has already dropped a shot of no known type.
 Projectile::Projectile(rapidxml::xml_node<>* node, Universe&)
     : position{getValFND(node, "x"), getValFND(node, "y")},
-      shotType(truncToInt(getValFND(node, "shotType"))),
+      shotType(truncToInt(getValDND(node, "shotType"))),
       theta(getValFND(node, "theta")),
-      lifetimeRemaining(truncToInt(getValFND(node, "lifetimeRemaining"))),
+      lifetimeRemaining(truncToInt(getValDND(node, "lifetimeRemaining"))),
       xSpd(getValFND(node, "xSpd")),
       ySpd(getValFND(node, "ySpd")),
-      targetedShipID(toUint32(getValFND(node, "targetedShipID"))),
-      faction(toInt16(getValFND(node, "faction")))
+      targetedShipID(truncToUint(getValDND(node, "targetedShipID"))),
+      faction(toInt16(getValDND(node, "faction")))
 {
     readIndexedLists(node, "personalRelations", personalRelations, toInt16);
 }
@@ -157,27 +141,27 @@ void Projectile::save(rapidxml::xml_document<>& doc, rapidxml::xml_node<>* node)
     addAttribValue(doc, node, "y", position.y);
     addAttribValue(doc, node, "xSpd", xSpd);
     addAttribValue(doc, node, "ySpd", ySpd);
-    addNumber(doc, node, "lifetimeRemaining", lifetimeRemaining);
+    addAttribWhole(doc, node, "lifetimeRemaining", lifetimeRemaining);
     addAttribValue(doc, node, "theta", theta);
-    addNumber(doc, node, "shotType", shotType);
-    addNumber(doc, node, "faction", faction);
-    addNumber(doc, node, "targetedShipID", targetedShipID);
+    addAttribWhole(doc, node, "shotType", shotType);
+    addAttribWhole(doc, node, "faction", faction);
+    addAttribWhole(doc, node, "targetedShipID", targetedShipID);
     writeIndexedList(doc, node, "personalRelations", personalRelations);
 }
 
 GravityWall::GravityWall(rapidxml::xml_node<>* node, Universe&)
-    : activeIndex(truncToInt(getValFND(node, "activeIndex"))), ID(0)
+    : activeIndex(truncToInt(getValDND(node, "activeIndex"))), ID(0)
 {
     part.name = getValND(node, "gravToolName");
-    part.spacing = truncToInt(getValFND(node, "gravToolSpacing"));
+    part.spacing = truncToInt(getValDND(node, "gravToolSpacing"));
     part.mass = getValFND(node, "gravToolMass");
     part.cost = getValFND(node, "gravToolCost");
-    part.lifetime = truncToInt(getValFND(node, "gravToolLifetime"));
-    ID = truncToInt(getValFND(node, "ID"));
+    part.lifetime = truncToInt(getValDND(node, "gravToolLifetime"));
+    ID = truncToInt(getValDND(node, "ID"));
     for (rapidxml::xml_node<>* nodes = firstElement(node, "wallNodes"); nodes; nodes = nextElement(nodes, "wallNodes")) {
         for (rapidxml::xml_node<>* well = firstElement(nodes); well; well = nextElement(well)) {
             wells.push_back(wellData{{getValFND(well, "x"), getValFND(well, "y")},
-                                     truncToInt(getValFND(well, "timeLeft")), getValFND(well, "strength")});
+                                     truncToInt(getValDND(well, "timeLeft")), getValFND(well, "strength")});
         }
     }
     // The wall's passes index the wells from activeIndex on.
@@ -189,15 +173,15 @@ GravityWall::GravityWall(rapidxml::xml_node<>* node, Universe&)
 
 void GravityWall::save(rapidxml::xml_document<>& doc, rapidxml::xml_node<>* node) const
 {
-    addNumber(doc, node, "activeIndex", activeIndex);
+    addAttribWhole(doc, node, "activeIndex", activeIndex);
     addAttribValue(doc, node, "gravToolName", part.name);
-    addNumber(doc, node, "gravToolSpacing", part.spacing);
+    addAttribWhole(doc, node, "gravToolSpacing", part.spacing);
     addAttribValue(doc, node, "gravToolMass", part.mass);
     addAttribValue(doc, node, "gravToolCost", part.cost);
-    addNumber(doc, node, "gravToolLifetime", part.lifetime);
-    addNumber(doc, node, "ID", ID);
+    addAttribWhole(doc, node, "gravToolLifetime", part.lifetime);
+    addAttribWhole(doc, node, "ID", ID);
     rapidxml::xml_node<>* nodes = doc.allocate_node(rapidxml::node_element, "wallNodes");
-    addNumber(doc, nodes, "size", static_cast<double>(wells.size()));
+    addAttribWhole(doc, nodes, "size", static_cast<int64_t>(wells.size()));
     for (size_t i = 0; i < wells.size(); ++i) {
         std::string name = "wallNode" + std::to_string(i);
         rapidxml::xml_node<>* well =
@@ -205,7 +189,7 @@ void GravityWall::save(rapidxml::xml_document<>& doc, rapidxml::xml_node<>* node
                               name.size());
         addAttribValue(doc, well, "x", wells[i].position.x);
         addAttribValue(doc, well, "y", wells[i].position.y);
-        addNumber(doc, well, "timeLeft", wells[i].timeLeft);
+        addAttribWhole(doc, well, "timeLeft", wells[i].timeLeft);
         addAttribValue(doc, well, "strength", wells[i].strength);
         nodes->append_node(well);
     }
@@ -223,18 +207,18 @@ Player::Player(rapidxml::xml_node<>* node, Universe& universe)
     isClear = toFlag(getValFND(node, "isClear"));
     engineName = getValND(node, "engineName");
     hullName = getValND(node, "hullName");
-    leftDelay = truncToInt(getValFND(node, "leftDelay"));
-    rightDelay = truncToInt(getValFND(node, "rightDelay"));
-    activeGravNum = truncToInt(getValFND(node, "activeGravNum"));
+    leftDelay = truncToInt(getValDND(node, "leftDelay"));
+    rightDelay = truncToInt(getValDND(node, "rightDelay"));
+    activeGravNum = truncToInt(getValDND(node, "activeGravNum"));
     gravCharge = getValFND(node, "gravCharge");
-    activeWeaponIndex = toUint32(getValFND(node, "activeWeaponIndex"));
-    landedTimeout = truncToInt(getValFND(node, "landedTimeout"));
+    activeWeaponIndex = truncToUint(getValDND(node, "activeWeaponIndex"));
+    landedTimeout = truncToInt(getValDND(node, "landedTimeout"));
     xSpd = getValFND(node, "xSpd");
     ySpd = getValFND(node, "ySpd");
     theta = getValFND(node, "theta");
     hitpoints = getValFND(node, "hitpoints");
-    activeWorld = truncToInt(getValFND(node, "activeWorld"));
-    planetId = truncToInt(getValFND(node, "planetId"));
+    activeWorld = truncToInt(getValDND(node, "activeWorld"));
+    planetId = truncToInt(getValDND(node, "planetId"));
     keysOn = toFlag(getValFND(node, "keysOn"));
     std::string gravToolName = getValND(node, "gravToolName");
     // Whatever the save says, the ship comes back in flight.
@@ -247,8 +231,8 @@ Player::Player(rapidxml::xml_node<>* node, Universe& universe)
     radius = universe.getHullData(hullName).size;
     tool = universe.getGravToolData(gravToolName);
 
-    readIndexedLists(node, "gunCooling", gunCooling, toUint32);
-    readIndexedLists(node, "armament", armament, toUint32);
+    readIndexedLists(node, "gunCooling", gunCooling, truncToUint);
+    readIndexedLists(node, "armament", armament, truncToUint);
 
     // A slot whose weapon is no projectile type is taken out with its cooling,
     // so the remaining slots keep their own.
@@ -276,20 +260,20 @@ void Player::save(rapidxml::xml_document<>& doc, rapidxml::xml_node<>* node) con
     addFlag(doc, node, "isClear", isClear);
     addAttribValue(doc, node, "engineName", engineName);
     addAttribValue(doc, node, "hullName", hullName);
-    addNumber(doc, node, "leftDelay", leftDelay);
-    addNumber(doc, node, "rightDelay", rightDelay);
-    addNumber(doc, node, "activeGravNum", activeGravNum);
+    addAttribWhole(doc, node, "leftDelay", leftDelay);
+    addAttribWhole(doc, node, "rightDelay", rightDelay);
+    addAttribWhole(doc, node, "activeGravNum", activeGravNum);
     addAttribValue(doc, node, "gravCharge", gravCharge);
     addAttribValue(doc, node, "gravToolName", tool.name);
-    addNumber(doc, node, "activeWeaponIndex", activeWeaponIndex);
+    addAttribWhole(doc, node, "activeWeaponIndex", activeWeaponIndex);
     addFlag(doc, node, "landed", landed);
-    addNumber(doc, node, "landedTimeout", landedTimeout);
+    addAttribWhole(doc, node, "landedTimeout", landedTimeout);
     addAttribValue(doc, node, "xSpd", xSpd);
     addAttribValue(doc, node, "ySpd", ySpd);
     addAttribValue(doc, node, "theta", theta);
     addAttribValue(doc, node, "hitpoints", hitpoints);
-    addNumber(doc, node, "activeWorld", activeWorld);
-    addNumber(doc, node, "planetId", planetId);
+    addAttribWhole(doc, node, "activeWorld", activeWorld);
+    addAttribWhole(doc, node, "planetId", planetId);
     addFlag(doc, node, "keysOn", keysOn);
     writeIndexedList(doc, node, "gunCooling", gunCooling);
     writeIndexedList(doc, node, "armament", armament);

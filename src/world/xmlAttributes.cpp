@@ -24,10 +24,15 @@ rapidxml::xml_attribute<>* findAttribute(rapidxml::xml_node<>* node, const std::
     return node->first_attribute(name.c_str(), name.size());
 }
 
+double textToDouble(const std::string& text)
+{
+    return std::atof(text.c_str());
+}
+
 // atof, narrowed to float.
 float textToFloat(const std::string& text)
 {
-    return static_cast<float>(std::atof(text.c_str()));
+    return static_cast<float>(textToDouble(text));
 }
 
 // atol into 32 bits; strtol is used because it has a defined result on
@@ -417,15 +422,34 @@ int32_t getValLIND(rapidxml::xml_node<>* node, const std::string& name)
     return textToInt(getValND(node, name));
 }
 
-int32_t truncToInt(float value)
+double getValD(rapidxml::xml_node<>* node, const std::string& name)
+{
+    return textToDouble(getVal(node, name));
+}
+
+double getValDND(rapidxml::xml_node<>* node, const std::string& name)
+{
+    return textToDouble(getValND(node, name));
+}
+
+int32_t truncToInt(double value)
 {
     if (std::isnan(value))
         return 0;
-    if (value >= 2147483647.0f)
+    if (value >= 2147483647.0)
         return INT32_MAX;
-    if (value <= -2147483648.0f)
+    if (value <= -2147483648.0)
         return INT32_MIN;
     return static_cast<int32_t>(value);
+}
+
+uint32_t truncToUint(double value)
+{
+    if (!(value > 0.0))
+        return 0;
+    if (value >= 4294967295.0)
+        return UINT32_MAX;
+    return static_cast<uint32_t>(value);
 }
 
 void addAttribValue(rapidxml::xml_document<>& doc, rapidxml::xml_node<>* node, const char* name, float value)
@@ -448,6 +472,11 @@ void addAttribValue(rapidxml::xml_document<>& doc, rapidxml::xml_node<>* node, c
     appendAttribute(doc, node, name, value);
 }
 
+void addAttribWhole(rapidxml::xml_document<>& doc, rapidxml::xml_node<>* node, const std::string& name, int64_t value)
+{
+    appendAttribute(doc, node, name, std::to_string(value));
+}
+
 void changeAttribValue(rapidxml::xml_document<>& doc, rapidxml::xml_node<>* node, const std::string& name, const char* value)
 {
     replaceAttribute(doc, node, name, value ? value : "");
@@ -461,6 +490,11 @@ void changeAttribValue(rapidxml::xml_document<>& doc, rapidxml::xml_node<>* node
 void changeAttribValue(rapidxml::xml_document<>& doc, rapidxml::xml_node<>* node, const std::string& name, float value)
 {
     replaceAttribute(doc, node, name, toString(value));
+}
+
+void changeAttribWhole(rapidxml::xml_document<>& doc, rapidxml::xml_node<>* node, const std::string& name, int64_t value)
+{
+    replaceAttribute(doc, node, name, std::to_string(value));
 }
 
 std::vector<char> readXMLText(const std::string& fileName)

@@ -42,10 +42,17 @@ float getValF(rapidxml::xml_node<>* node, const std::string& name, float fallbac
 float getValFND(rapidxml::xml_node<>* node, const std::string& name);
 /// The attribute read as a 32-bit integer (atol); when absent, says so and gives 0.
 int32_t getValLIND(rapidxml::xml_node<>* node, const std::string& name);
+/// The attribute read as a double (atof, not narrowed), 0 when absent: for whole
+/// numbers, which a float would round beyond 2^24.
+double getValD(rapidxml::xml_node<>* node, const std::string& name);
+/// The attribute read as a double; when absent, says so and gives 0.
+double getValDND(rapidxml::xml_node<>* node, const std::string& name);
 
-/// A read float stored in an integer field: truncated toward zero; NaN gives 0
+/// A read number stored in an integer field: truncated toward zero; NaN gives 0
 /// and values beyond the 32-bit range stop at its ends, so bad data stays defined.
-int32_t truncToInt(float value);
+int32_t truncToInt(double value);
+/// The same for an unsigned field: what is negative or not a number gives 0.
+uint32_t truncToUint(double value);
 
 // One numeric attribute of a record read from an element: it lands either in
 // a float field or in an integer field (read as a float and truncated). Tables
@@ -65,11 +72,10 @@ void readPresentFields(rapidxml::xml_node<>* node, Record& record, const attribu
     for (const attributeField<Record>& field : fields) {
         if (!checkVal(node, field.attribute))
             continue;
-        float value = getValF(node, field.attribute);
         if (field.floatField)
-            record.*field.floatField = value;
+            record.*field.floatField = getValF(node, field.attribute);
         else
-            record.*field.intField = truncToInt(value);
+            record.*field.intField = truncToInt(getValD(node, field.attribute));
     }
 }
 
@@ -85,6 +91,9 @@ void addAttribValue(rapidxml::xml_document<>& doc, rapidxml::xml_node<>* node, c
 void addAttribValue(rapidxml::xml_document<>& doc, rapidxml::xml_node<>* node, const std::string& name, float value);
 /// Appends name = value, for names built at run time.
 void addAttribValue(rapidxml::xml_document<>& doc, rapidxml::xml_node<>* node, const std::string& name, const std::string& value);
+/// Appends name = the whole number in decimal, every digit kept (below a million
+/// the same text toString gives).
+void addAttribWhole(rapidxml::xml_document<>& doc, rapidxml::xml_node<>* node, const std::string& name, int64_t value);
 
 /// Replaces the attribute's value: the old one is unlinked and the new one goes at the end.
 void changeAttribValue(rapidxml::xml_document<>& doc, rapidxml::xml_node<>* node, const std::string& name, const char* value);
@@ -92,6 +101,8 @@ void changeAttribValue(rapidxml::xml_document<>& doc, rapidxml::xml_node<>* node
 void changeAttribValue(rapidxml::xml_document<>& doc, rapidxml::xml_node<>* node, const std::string& name, const std::string& value);
 /// Replaces the attribute's value with toString(value).
 void changeAttribValue(rapidxml::xml_document<>& doc, rapidxml::xml_node<>* node, const std::string& name, float value);
+/// Replaces the attribute's value with the whole number in decimal.
+void changeAttribWhole(rapidxml::xml_document<>& doc, rapidxml::xml_node<>* node, const std::string& name, int64_t value);
 
 // No data or save file of the game nests deeper than a handful of levels; the
 // parser recurses once per level, so a pathological file could otherwise run
