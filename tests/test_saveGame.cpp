@@ -356,7 +356,9 @@ TEST_F(SaveGameTest, PlanetsKeepTheirRecordsAndScriptText)
                                     {"bad key", "x"},
                                     {"", "empty"},
                                     {"9lives", "cat"},
-                                    {"ns:tag_1.a-b", "ok"}};
+                                    {"ns:tag_1.a-b", "ok"},
+                                    {"gr\xc3\xb6\xc3\x9f" "e", "12"},
+                                    {"\xe5\x90\x8d\xe5\x89\x8d", "Meridian"}};
     std::string out = save("1");
     std::vector<std::string> complaints;
     for (const std::string& line : testsupport::lines(out)) {
@@ -371,10 +373,13 @@ TEST_F(SaveGameTest, PlanetsKeepTheirRecordsAndScriptText)
     out = load("1");
     EXPECT_EQ(out.find("Error, bad save file"), std::string::npos) << out;
     EXPECT_EQ(universe->planetDataList[0].name, "Default");
-    ASSERT_EQ(universe->extraPlanetData[0].size(), 2u);
+    ASSERT_EQ(universe->extraPlanetData[0].size(), 4u);
     EXPECT_EQ(universe->extraPlanetData[0][0].key, "motto");
     EXPECT_EQ(universe->extraPlanetData[0][0].value, "say \"hi\" & <run> 'now'");
     EXPECT_EQ(universe->extraPlanetData[0][1].key, "ns:tag_1.a-b");
+    EXPECT_EQ(universe->extraPlanetData[0][2].key, "gr\xc3\xb6\xc3\x9f" "e");
+    EXPECT_EQ(universe->extraPlanetData[0][2].value, "12");
+    EXPECT_EQ(universe->extraPlanetData[0][3].key, "\xe5\x90\x8d\xe5\x89\x8d");
 }
 
 TEST_F(SaveGameTest, PlanetsBeyondTheRecordsAreWrittenFromTheLastOrNotAtAll)

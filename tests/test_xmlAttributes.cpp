@@ -227,6 +227,32 @@ TEST(XmlAttributes, WholeNumbersAreWrittenAndReadWhole)
     }
 }
 
+TEST(XmlAttributes, NamesOfAnyScriptAreXMLNamesButNotMalformedText)
+{
+    struct Case {
+        const char* text;
+        bool name;
+    } cases[] = {
+        {"motto", true}, {"ns:tag_1.a-b", true}, {"_x", true}, {":x", true},
+        {"gr\xc3\xb6\xc3\x9f" "e", true},           // größe
+        {"\xe5\x90\x8d\xe5\x89\x8d", true},        // 名前
+        {"\xce\xa9mega", true},                      // Ωmega
+        {"a\xcc\x81", true},                          // a and a combining accent
+        {"x\xc2\xb7y", true},                         // a middle dot inside
+        {"\xf0\x90\x8c\xb0", true},                  // a letter beyond the basic plane
+        {"", false}, {"bad key", false}, {"9lives", false}, {"-x", false}, {".x", false},
+        {"a<b", false}, {"a=b", false}, {"a\"", false},
+        {"\xc2\xb7x", false},                         // a middle dot first
+        {"\xcc\x81" "a", false},                      // a combining accent first
+        {"x\xe2\x80\x8b", false},                     // a zero-width space
+        {"\xc3\x97", false},                          // the multiplication sign
+        {"a\xff", false}, {"a\xc3", false}, {"\xc1\x81", false},  // not UTF-8, cut short, overlong
+        {"\xed\xa0\x80", false},                     // a surrogate
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(isXMLName(c.text), c.name) << c.text;
+}
+
 TEST(XmlAttributes, ElementWalksSkipText)
 {
     Fixture f("<r>text<a/>more<b/><a/></r>");

@@ -68,23 +68,6 @@ const attributeField<planetData> PLANETFIELDS[] = {
 const char* const UNIVERSESAVE = "/universeSAV.xml";
 const char* const PLAYERSAVE = "/PlayerDataSAV.xml";
 
-// Whether text can be written as an attribute name that reads back: a letter
-// or '_' first, then letters, digits, '_', '-', '.' or ':'. The printer writes
-// names as they are, so anything else would leave a file that cannot be parsed.
-bool isAttributeName(const std::string& text)
-{
-    if (text.empty())
-        return false;
-    auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-    if (!letter(text[0]) && text[0] != '_')
-        return false;
-    for (char c : text) {
-        if (!letter(c) && !(c >= '0' && c <= '9') && c != '_' && c != '-' && c != '.' && c != ':')
-            return false;
-    }
-    return true;
-}
-
 // Text as an attribute value can carry it: XML has no zero character, so the
 // text ends at the first one. Everything else is escaped by the printer.
 std::string valueText(const std::string& text)
@@ -110,7 +93,7 @@ void writePlanet(rapidxml::xml_document<>& doc, rapidxml::xml_node<>* planet, co
     rapidxml::xml_node<>* data = doc.allocate_node(rapidxml::node_element, "extraData");
     if (extra) {
         for (const luaStringPair& pair : *extra) {
-            if (!isAttributeName(pair.key)) {
+            if (!isXMLName(pair.key)) {
                 std::cout << "Error, extra data key \"" << pair.key
                           << "\" is not a valid attribute name, left out of the save" << std::endl;
                 continue;

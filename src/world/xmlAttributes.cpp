@@ -332,6 +332,45 @@ private:
     xmlNestingScan result;
 };
 
+// The next character of UTF-8 text at position at, which moves past it; -1
+// for a malformed sequence (a stray or missing continuation byte, an overlong
+// form, a surrogate or a code beyond Unicode).
+long nextCodePoint(const std::string& text, size_t& at)
+{
+    unsigned char first = static_cast<unsigned char>(text[at++]);
+    if (first < 0x80)
+        return first;
+    int continuations = first >= 0xF0 ? 3 : first >= 0xE0 ? 2 : first >= 0xC0 ? 1 : 0;
+    if (continuations == 0 || first > 0xF4)
+        return -1;
+    long code = first & (0x3F >> continuations);
+    for (int i = 0; i < continuations; ++i) {
+        if (at >= text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80)
+            return -1;
+        code = (code << 6) | (static_cast<unsigned char>(text[at++]) & 0x3F);
+    }
+    const long smallest[] = {0, 0x80, 0x800, 0x10000};
+    if (code < smallest[continuations] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return -1;
+    return code;
+}
+
+// The characters that may begin an XML name, and those that may only follow.
+bool isNameStart(long c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || (c >= 0xC0 && c <= 0xD6) ||
+           (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) || (c >= 0x370 && c <= 0x37D) ||
+           (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) || (c >= 0x2070 && c <= 0x218F) ||
+           (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF) ||
+           (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
+}
+
+bool isNameChar(long c)
+{
+    return isNameStart(c) || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 0xB7 ||
+           (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+}
+
 } // namespace
 
 xmlNestingScan scanXMLNesting(const char* text, int limit)
@@ -475,6 +514,19 @@ void addAttribValue(rapidxml::xml_document<>& doc, rapidxml::xml_node<>* node, c
 void addAttribWhole(rapidxml::xml_document<>& doc, rapidxml::xml_node<>* node, const std::string& name, int64_t value)
 {
     appendAttribute(doc, node, name, std::to_string(value));
+}
+
+bool isXMLName(const std::string& text)
+{
+    if (text.empty())
+        return false;
+    for (size_t at = 0; at < text.size();) {
+        bool first = at == 0;
+        long c = nextCodePoint(text, at);
+        if (c < 0 || !(first ? isNameStart(c) : isNameChar(c)))
+            return false;
+    }
+    return true;
 }
 
 void changeAttribValue(rapidxml::xml_document<>& doc, rapidxml::xml_node<>* node, const std::string& name, const char* value)

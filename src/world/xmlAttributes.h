@@ -95,6 +95,11 @@ void addAttribValue(rapidxml::xml_document<>& doc, rapidxml::xml_node<>* node, c
 /// the same text toString gives).
 void addAttribWhole(rapidxml::xml_document<>& doc, rapidxml::xml_node<>* node, const std::string& name, int64_t value);
 
+/// True when text, read as UTF-8, is an XML name (letters of any script, digits,
+/// '_', ':', '-', '.' and combining marks, not starting with a digit, '-', '.' or
+/// a mark). The printer writes names as they are, so only these read back.
+bool isXMLName(const std::string& text);
+
 /// Replaces the attribute's value: the old one is unlinked and the new one goes at the end.
 void changeAttribValue(rapidxml::xml_document<>& doc, rapidxml::xml_node<>* node, const std::string& name, const char* value);
 /// Replaces the attribute's value with a text.
