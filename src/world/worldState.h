@@ -217,9 +217,11 @@ public:
     hullData getHullData(const std::string& name);
     /// The gravity tool of that name from the equipment file, or the fallback tool.
     gravTool getGravToolData(const std::string& name);
-    /// Writes the game into save slot name.
+    /// Writes the game into save slot name, replacing the slot whole or, when
+    /// anything fails, not at all (after one line).
     void saveGame(const std::string& name);
-    /// Replaces the game with save slot name, if it exists.
+    /// Replaces the game with save slot name, if it exists, after finishing or
+    /// undoing a replacement of the slot that was cut short.
     void loadGame(const std::string& name, lua_State* L);
     /// Ages, applies and draws the gravity walls of the player's world, removing spent ones.
     void updateGravityWalls(int dt);
