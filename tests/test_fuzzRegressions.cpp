@@ -146,6 +146,12 @@ const FoundInput mended[] = {
      {{"test.xml", "<?pi " + repeated("</>", 100000) + "?>" + repeated("<n>", 100000)}},
      "elements nested too deeply in test.xml",
      nullptr},
+    // "<!-->" opens a comment that the parser ends only at a later "-->"; the
+    // guard took its own "-->" for the end and counted the closers after it.
+    {"ClosersInACommentThatLooksClosed",
+     {{"test.xml", "<!-->" + repeated("</>", 100000) + "-->" + repeated("<n>", 100000)}},
+     "elements nested too deeply in test.xml",
+     nullptr},
     // Thirty thousand factions made a relations table of 1.8 GB.
     {"ThirtyThousandFactions",
      {{"relations.xml", "<relations>" + numberedFactions(30000) + "</relations>"}},

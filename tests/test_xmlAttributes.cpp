@@ -334,6 +334,7 @@ TEST(XmlAttributes, TheNestingGuardSkipsWhatTheParserSkips)
         {"processing instruction", "<?pi ", "?>"},
         {"XML declaration", "<?xml version=\"1.0\" ", "?>"},
         {"comment", "<!--", "-->"},
+        {"comment whose opening looks closed", "<!-->", "-->"},
         {"CDATA", "<r><![CDATA[", "]]></r>"},
         {"DOCTYPE internal subset", "<!DOCTYPE r [", "]>"},
         // The parser matches brackets by count alone, even one inside quotes.
