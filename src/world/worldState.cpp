@@ -4,6 +4,7 @@
 #include "worldState.h"
 
 #include "GravityWall.h"
+#include "dataReport.h"
 #include "loadGalaxy.h"
 #include "player.h"
 #include "projectile.h"
@@ -129,7 +130,8 @@ bool walkEquipment(rapidxml::xml_node<>* root, const equipmentSection& kind, Vis
             continue;
         for (rapidxml::xml_node<>* entry = firstElement(section); entry; entry = nextElement(entry)) {
             if (!isNamed(entry, kind.item)) {
-                std::cout << kind.strayLine << std::endl;
+                // The checker names strays in its pass over unknown names.
+                reportData(placeOf(entry), dataSeverity::warning, "", kind.strayLine);
                 continue;
             }
             if (visit(entry))
@@ -156,7 +158,9 @@ Record lookupEquipment(rapidxml::xml_node<>* root, const equipmentSection& kind,
         return true;
     });
     if (!found) {
-        std::cout << "No match with " << name << std::endl;
+        reportData(dataSeverity::error,
+                   std::string("no ") + kind.item + " named \"" + name + "\" in the equipment file: the fallback is fitted",
+                   "No match with " + name);
         result = fallback;
     }
     return result;

@@ -46,6 +46,9 @@ int32_t getValLIND(rapidxml::xml_node<>* node, const std::string& name);
 /// A read float stored in an integer field: truncated toward zero; NaN gives 0
 /// and values beyond the 32-bit range stop at its ends, so bad data stays defined.
 int32_t truncToInt(float value);
+/// truncToInt of a value read from the element's attribute; while checking, a
+/// value beyond the 32-bit range is reported as held to it.
+int32_t readWholeNumber(rapidxml::xml_node<>* node, const char* name, float value);
 
 // One numeric attribute of a record read from an element: it lands either in
 // a float field or in an integer field (read as a float and truncated). Tables
@@ -69,7 +72,7 @@ void readPresentFields(rapidxml::xml_node<>* node, Record& record, const attribu
         if (field.floatField)
             record.*field.floatField = value;
         else
-            record.*field.intField = truncToInt(value);
+            record.*field.intField = readWholeNumber(node, field.attribute, value);
     }
 }
 
