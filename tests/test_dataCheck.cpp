@@ -11,9 +11,11 @@
 #include "wormhole.h"
 #include "xmlAttributes.h"
 
+#include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -148,5 +150,222 @@ TEST_F(NonFiniteWorld, APortalWhoseRadiusIsNanTakesNobody)
         player.canWarp = true;
         wormholePass();
         EXPECT_EQ(player.getWorld(), 0);
+    }
+}
+
+namespace {
+
+// Emitters that give every effect its shader and uniforms.
+const char* const CLEANEMITTERS = R"(<emitters>
+  <emitter name="flameExhaust"><uniform name="thrust" value="thrust"/><uniform name="time" value="time"/></emitter>
+  <emitter name="glowTrail"/>
+  <emitter name="smokeTrail">
+    <uniform name="velocity" value="velocity"/><uniform name="size" value="size"/>
+    <uniform name="particleSize" value="particleSize"/><uniform name="spinSpeed" value="spinSpeed"/>
+    <uniform name="time" value="time"/><uniform name="position" value="position"/><uniform name="rand" value="rand"/>
+    <uniform name="lifetime" value="lifetime"/><uniform name="smoke" value="smoke"/><uniform name="color" value="color"/>
+  </emitter>
+  <emitter name="wormhole"><uniform name="time" value="time"/><uniform name="radius" value="radius"/></emitter>
+</emitters>
+)";
+
+// A small universe with one of everything, free of problems.
+DataFiles cleanData()
+{
+    DataFiles files;
+    files.universe = R"(<universe>
+  <world name="one" size="100000">
+    <star name="s" xcoord="0" ycoord="0" radius="100" density="1" texture="14">
+      <planet name="p" texture="10" radius="10" orbitRadius="500" element1="5">
+        <extraData anything="goes" here="too"/>
+        <tradeGood name="Ore" price="3"/>
+      </planet>
+    </star>
+    <wormhole xcoord="10" ycoord="10" radius="50" targetWorld="1" targetXcoord="0" targetYcoord="0"/>
+  </world>
+  <world name="two"/>
+</universe>
+)";
+    files.projectiles = R"(<projectiles>
+  <projectile name="Gun" cooldown="100" texture="0">
+    <fragment trigger="onHit" fragType="Gun"/>
+  </projectile>
+</projectiles>
+)";
+    files.emitters = CLEANEMITTERS;
+    files.relations = R"(<relations>
+  <faction name="A"><relation name="B" attitude="hostile"/></faction>
+  <faction name="B"/>
+</relations>
+)";
+    files.ships = R"(<ships>
+  <ship name="Scout" aiType="3" texture="enemy.png">
+    <trail name="glowTrail" length="100"/>
+    <weapon name="Gun"/>
+  </ship>
+</ships>
+)";
+    files.player = R"(<player>
+  <position x="0" y="0"/>
+  <engine name="E"/>
+  <hull name="H"/>
+  <gravTool name="G"/>
+  <weapon name="Gun"/>
+</player>
+)";
+    files.equipment = R"(<equipment>
+  <engines><engine name="E" thrust="0.001"/></engines>
+  <hulls><hull name="H" hitpoints="10"/></hulls>
+  <gravTools><gravTool name="G" charge="10"><left spacing="5"/><right mass="1"/></gravTool></gravTools>
+</equipment>
+)";
+    return files;
+}
+
+// A scratch data directory: the shipped pictures, shaders, font, sound and
+// script (linked), the given data files, and one file changed or taken away.
+std::string scratchData(const DataFiles& files, const std::string& changed = "", const char* text = nullptr)
+{
+    std::string dir = files.write("datacheck");
+    namespace fs = boost::filesystem;
+    for (const fs::directory_entry& entry : fs::directory_iterator(testsupport::runDir())) {
+        fs::path target = fs::path(dir) / entry.path().filename();
+        if (!fs::exists(target) && entry.path().filename() != "saves")
+            fs::create_symlink(fs::absolute(entry.path()), target);
+    }
+    if (!changed.empty()) {
+        fs::remove(fs::path(dir) / changed);
+        if (text)
+            testsupport::writeFile(dir + "/" + changed, text);
+    }
+    return dir;
+}
+
+// The diagnostics as the command prints them, without the summary.
+std::vector<std::string> printedLines(const dataCheckResult& result)
+{
+    std::ostringstream out;
+    printDataCheck(result, "", out);
+    std::vector<std::string> lines = testsupport::lines(out.str());
+    lines.pop_back();
+    return lines;
+}
+
+dataCheckResult check(const std::string& dir, int slot = 0)
+{
+    dataCheckResult result;
+    std::string printed = testsupport::captureStdout([&] { result = checkGameData(dir, slot, true); });
+    // The game's own lines stay out of the check's report.
+    EXPECT_EQ(printed, "");
+    return result;
+}
+
+} // namespace
+
+TEST(DataCheck, TheShippedDataChecksClean)
+{
+    dataCheckResult result = check(testsupport::runDir());
+    EXPECT_TRUE(result.readable);
+    EXPECT_EQ(printedLines(result), std::vector<std::string>{});
+    EXPECT_EQ(result.errors, 0);
+    EXPECT_EQ(result.warnings, 0);
+    EXPECT_EQ(dataCheckStatus(result), 0);
+    EXPECT_GT(result.files, 40);
+}
+
+TEST(DataCheck, ASmallCleanUniverseChecksClean)
+{
+    dataCheckResult result = check(scratchData(cleanData()));
+    EXPECT_EQ(printedLines(result), std::vector<std::string>{});
+}
+
+TEST(DataCheck, EachProblemIsReportedAtItsFileAndLine)
+{
+    struct Case {
+        const char* file;
+        const char* text; // null: the file is taken away
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        // Well-formedness, and files that cannot be read.
+        {"shipData.xml", "<ships>\n<ship name=\"a\"\n  size>\n</ships>\n", {"shipData.xml:3: error: expected ="}},
+        {"relations.xml", nullptr, {"relations.xml:0: error: cannot be read"}},
+        {"shipData.xml", "<ship name=\"Scout\"/>\n",
+         {"shipData.xml:1: error: element <ship> where <ships> belongs, so the file contributes nothing"}},
+        // Names the readers do not know.
+        {"test.xml", "<universe>\n<world>\n  <sttar/>\n</world>\n</universe>\n",
+         {"test.xml:3: warning: unknown element <sttar> in <world>, skipped; did you mean <star>?"}},
+        {"test.xml", "<universe>\n<world>\n  <star xcord=\"1\"/>\n</world>\n</universe>\n",
+         {"test.xml:3: warning: unknown attribute xcord of <star>; did you mean xcoord?"}},
+        {"test.xml", "<universe>\n<world name=\"a\" name=\"b\"/>\n</universe>\n",
+         {"test.xml:2: warning: attribute name given twice: only the first counts"}},
+        {"EquipmentData.xml",
+         "<equipment>\n<engines>\n<engine name=\"E\"/>\n<motor/>\n</engines>\n<hulls><hull name=\"H\"/></hulls>\n"
+         "<gravTools><gravTool name=\"G\"/></gravTools>\n</equipment>\n",
+         {"EquipmentData.xml:4: warning: unknown element <motor> in <engines>, skipped"}},
+        // Numbers.
+        {"test.xml", "<universe>\n<world>\n  <star radius=\"abc\"/>\n</world>\n</universe>\n",
+         {"test.xml:3: error: radius=\"abc\" is not a number: read as 0"}},
+        {"test.xml", "<universe>\n<world>\n  <star radius=\"12abc\"/>\n</world>\n</universe>\n",
+         {"test.xml:3: warning: radius=\"12abc\" has text after its number: read as 12"}},
+        {"test.xml", "<universe>\n<world>\n  <star\n radius=\"inf\"/>\n</world>\n</universe>\n",
+         {"test.xml:4: error: radius=\"inf\" is not a finite number: read as 0"}},
+        {"test.xml", "<universe>\n<world><star><planet\n  element1=\"1e12\"/></star></world>\n</universe>\n",
+         {"test.xml:3: error: element1=\"1e12\" is beyond a whole number's range: held to 2147483647"}},
+        {"projectiles.xml", "<projectiles>\n<projectile name=\"Gun\" numProjectiles=\"500\"/>\n</projectiles>\n",
+         {"projectiles.xml:2: error: projectile \"Gun\" fires 500 shots at once, held to 100"}},
+        // Cross-references.
+        {"test.xml", "<universe>\n<world>\n<wormhole targetWorld=\"3\"/>\n</world>\n</universe>\n",
+         {"test.xml:3: error: wormhole in world 0 leads to world 3, which does not exist"}},
+        {"test.xml", "<universe>\n<world>\n<wormhole targetXcoord=\"-200000\"/>\n</world>\n</universe>\n",
+         {"test.xml:3: error: wormhole in world 0 leads to world 0 at (-200000, 0), outside its bounds (-100000 to 100000)"}},
+        {"projectiles.xml", "<projectiles>\n<projectile name=\"Gun\">\n<fragment trigger=\"onHit\" fragType=\"Gum\"/>\n</projectile>\n</projectiles>\n",
+         {"projectiles.xml:3: error: fragment of \"Gum\", which is no projectile type"}},
+        {"projectiles.xml", "<projectiles>\n<projectile name=\"Gun\">\n<fragment trigger=\"onhit\" fragType=\"Gun\"/>\n</projectile>\n</projectiles>\n",
+         {"projectiles.xml:3: error: fragment trigger \"onhit\" is neither onHit nor onDeath"}},
+        {"shipData.xml", "<ships>\n<ship name=\"Scout\">\n<weapon name=\"Gum\"/>\n</ship>\n</ships>\n",
+         {"shipData.xml:3: error: weapon \"Gum\" is no projectile type: not fitted"}},
+        {"PlayerData.xml", "<player>\n<weapon name=\"Gum\"/>\n</player>\n",
+         {"PlayerData.xml:2: error: weapon \"Gum\" is no projectile type: not fitted"}},
+        {"PlayerData.xml", "<player>\n<engine name=\"E\"/>\n<hull name=\"Hull\"/>\n<gravTool name=\"GG\"/>\n</player>\n",
+         {"PlayerData.xml:3: error: no hull named \"Hull\" in the equipment file: the fallback is fitted",
+          "PlayerData.xml:4: error: no gravTool named \"GG\" in the equipment file: the fallback is fitted"}},
+        {"relations.xml", "<relations>\n<faction name=\"A\">\n<relation name=\"C\" attitude=\"hostile\"/>\n</faction>\n</relations>\n",
+         {"relations.xml:3: error: relation to \"C\", which is no faction: ignored"}},
+        {"relations.xml", "<relations>\n<faction name=\"A\">\n<relation name=\"A\" attitude=\"hostil\"/>\n</faction>\n</relations>\n",
+         {"relations.xml:3: error: attitude \"hostil\" is none of friendly, hostile, neutral: read as neutral"}},
+        {"test.xml", "<universe>\n<world>\n<star texture=\"24\"><planet texture=\"-1\"/></star>\n</world>\n</universe>\n",
+         {"test.xml:3: error: texture 24 is no picture: the main pictures run from 0 to 23",
+          "test.xml:3: error: texture -1 is no picture: the main pictures run from 0 to 23"}},
+        {"projectiles.xml", "<projectiles>\n<projectile name=\"Gun\" texture=\"3\"/>\n</projectiles>\n",
+         {"projectiles.xml:2: error: texture 3 is no picture: the projectile pictures run from 0 to 2"}},
+        // Pictures, shaders, font, sound and script.
+        {"mouse.png", nullptr, {"mouse.png:0: error: picture cannot be read: Unable to open file"}},
+        {"mouse.png", "not a picture",
+         {"mouse.png:0: error: picture cannot be read: Image not of any known type, or corrupt"}},
+        {"shipData.xml", "<ships>\n<ship name=\"Scout\"\n texture=\"nothere.png\"/>\n</ships>\n",
+         {"shipData.xml:3: error: picture \"nothere.png\" cannot be read"}},
+        {"wormhole.fs", nullptr, {"emitters.xml:10: error: shader file wormhole.fs cannot be read"}},
+        {"glowTrail.fs", "void main()\n{\n  gl_FragColor = vec4(1.0)\n}\n\n",
+         {"glowTrail.fs:4: error: syntax error, unexpected '}', expecting ',' or ';'"}},
+        {"emitters.xml", "<emitters>\n<emitter name=\"flameExhaust\"/>\n</emitters>\n",
+         {"emitters.xml:1: error: no emitter \"glowTrail\": the effect drawn with it goes without its shader",
+          "emitters.xml:1: error: no emitter \"smokeTrail\": the effect drawn with it goes without its shader",
+          "emitters.xml:1: error: no emitter \"wormhole\": the effect drawn with it goes without its shader",
+          "emitters.xml:2: error: emitter \"flameExhaust\" declares no uniform \"thrust\", which its effect sets",
+          "emitters.xml:2: error: emitter \"flameExhaust\" declares no uniform \"time\", which its effect sets"}},
+        {"subatomic.tsoonami.ttf", "not a font",
+         {"subatomic.tsoonami.ttf:0: error: font cannot be read: no text will be drawn"}},
+        {"sounds", nullptr, {"sounds/engine.wav:0: error: sound cannot be read: I/O error"}},
+        {"ui.lua", "function addUI()\nend\nfunction updateUI(\n",
+         {"ui.lua:4: error: <name> or '...' expected near '<eof>'"}},
+        {"ui.lua", "function addUI()\nend\n", {"ui.lua:0: error: defines no function updateUI, which the game calls"}},
+        {"ui.lua", "local x = nil\nx.y = 1\n", {"ui.lua:2: error: attempt to index local 'x' (a nil value)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + ": " + (c.text ? c.text : "(removed)"));
+        dataCheckResult result = check(scratchData(cleanData(), c.file, c.text));
+        EXPECT_EQ(printedLines(result), c.expected);
+        EXPECT_EQ(dataCheckStatus(result), result.errors > 0 ? 1 : 0);
     }
 }

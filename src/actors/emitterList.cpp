@@ -49,8 +49,9 @@ bool compiled(GLuint shader)
 }
 
 // Prints a shader's info log after its heading, if there is one; while
-// checking, each line of it becomes a problem of the source file.
-void printShaderLog(GLuint shader, const char* heading, const std::string& file)
+// checking, each line of it becomes a problem of the source file (unless the
+// file could not be read, which is said already).
+void printShaderLog(GLuint shader, const char* heading, const std::string& file, bool read)
 {
     GLchar log[1024];
     GLsizei length = 0;
@@ -61,6 +62,8 @@ void printShaderLog(GLuint shader, const char* heading, const std::string& file)
         std::cout << heading << log << std::endl;
         return;
     }
+    if (!read)
+        return;
     bool failed = !compiled(shader);
     std::istringstream lines(std::string(log, static_cast<size_t>(length)));
     std::string text;
@@ -82,12 +85,24 @@ void printProgramLog(GLuint program, const std::string& name, bool shadersReport
         return;
     GLint linked = GL_FALSE;
     glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    std::string text(log, static_cast<size_t>(length));
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\0'))
-        text.pop_back();
-    reportData(dataSeverity::error,
-               linked == GL_TRUE || shadersReported ? "" : "emitter \"" + name + "\" does not link: " + text,
-               std::string("Program result:") + log);
+    if (!checkingData()) {
+        std::cout << "Program result:" << log << std::endl;
+        return;
+    }
+    if (linked == GL_TRUE || shadersReported)
+        return;
+    std::istringstream lines(std::string(log, static_cast<size_t>(length)));
+    std::string text;
+    while (std::getline(lines, text)) {
+        while (!text.empty() && (text.back() == '.' || text.back() == '\0' || text.back() == ' '))
+            text.pop_back();
+        while (!text.empty() && (text[0] == '.' || text[0] == '\0'))
+            text.erase(0, 1);
+        if (text.compare(0, 7, "error: ") == 0)
+            text.erase(0, 7);
+        if (!text.empty())
+            reportData(dataSeverity::error, "emitter \"" + name + "\" does not link: " + text, "");
+    }
 }
 
 // Hands a source buffer to a shader; a file that could not be read compiles as empty text.
@@ -116,18 +131,19 @@ void emitterList::insertEmitter(std::string name)
     setSource(fragmentShader, fragmentText);
     glCompileShader(vertexShader);
     glCompileShader(fragmentShader);
-    bool sourcesRead = vertexText && fragmentText;
+    bool vertexRead = vertexText != nullptr;
+    bool fragmentRead = fragmentText != nullptr;
     std::free(vertexText);
     std::free(fragmentText);
 
-    printShaderLog(vertexShader, "Vertex result:", name + ".vs");
-    printShaderLog(fragmentShader, "Fragment result:", name + ".fs");
+    printShaderLog(vertexShader, "Vertex result:", name + ".vs", vertexRead);
+    printShaderLog(fragmentShader, "Fragment result:", name + ".fs", fragmentRead);
 
     GLuint program = glCreateProgram();
     glAttachShader(program, fragmentShader);
     glAttachShader(program, vertexShader);
     glLinkProgram(program);
-    printProgramLog(program, name, !sourcesRead || !compiled(vertexShader) || !compiled(fragmentShader));
+    printProgramLog(program, name, !vertexRead || !fragmentRead || !compiled(vertexShader) || !compiled(fragmentShader));
 
     programs.push_back(static_cast<int32_t>(program));
     names.push_back(name);
@@ -160,10 +176,11 @@ bool emitterList::getEmitter(std::string name, int& program) const
     for (size_t i = 0; i < names.size(); ++i) {
         if (names[i] == name) {
             program = programs[i];
+            noteShaderLookup(name, "", true);
             return true;
         }
     }
-    noteShaderMiss(name, "");
+    noteShaderLookup(name, "", false);
     return false;
 }
 
@@ -191,11 +208,12 @@ bool emitterList::getUniform(int program, std::string key, int& location) const
         for (size_t k = 0; k < uniformNames[i].size(); ++k) {
             if (uniformNames[i][k] == key) {
                 location = uniformLocations[i][k];
+                noteShaderLookup(names[i], key, true);
                 return true;
             }
         }
         std::cout << "Uniform " << key << " is not present in emitter " << names[i] << std::endl;
-        noteShaderMiss(names[i], key);
+        noteShaderLookup(names[i], key, false);
         return false;
     }
     std::cout << "Bad emitter # " << program << std::endl;

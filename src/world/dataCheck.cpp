@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <iostream>
 #include <memory>
@@ -103,6 +104,14 @@ private:
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
 std::string nameOf(const rapidxml::xml_base<>* item) { return std::string(item->name(), item->name_size()); }
+
+// An attribute's text read past the readers, so that the checker's own look
+// at the files never counts as the game asking for a name.
+std::string attributeText(rapidxml::xml_node<>* node, const char* name)
+{
+    rapidxml::xml_attribute<>* attribute = node ? node->first_attribute(name) : nullptr;
+    return attribute ? std::string(attribute->value(), attribute->value_size()) : "";
+}
 
 // The number of single-character edits from a to b.
 size_t editDistance(const std::string& a, const std::string& b)
@@ -195,14 +204,23 @@ void checkRoot(dataCheckSession& session, rapidxml::xml_document<>& doc, rapidxm
 
 // Reads and parses one file as the universe does; false, with the problem
 // collected, when it cannot be read or is not well-formed.
-bool checkWellFormed(dataCheckSession& session, const std::string& file)
+bool checkWellFormed(dataCheckSession& session, const std::string& file, const char* rootName = nullptr)
 {
     size_t before = session.diagnostics().size();
     try {
         std::vector<char> text = readXMLText(file);
         rapidxml::xml_document<> doc;
         parseXMLText(text, doc, file);
-        return true;
+        // A save must have its root, and a universe a world, or the load refuses it.
+        rapidxml::xml_node<>* root = rootName ? doc.first_node(rootName) : nullptr;
+        std::string problem;
+        if (rootName && !root)
+            problem = std::string("no <") + rootName + "> element: the load refuses the save";
+        else if (root && nameOf(root) == "universe" && !root->first_node("world"))
+            problem = "no world in it: the load refuses the save";
+        if (!problem.empty())
+            session.add(dataPlace{file, 0}, dataSeverity::error, problem);
+        return problem.empty();
     } catch (const std::runtime_error& error) {
         // The parser's own problem carries its line; a file that cannot be
         // opened, or a guard that refused it, is about the whole file.
@@ -226,8 +244,7 @@ void lookUpAllEquipment(Universe& universe)
     for (rapidxml::xml_node<>* section = universe.equipmentRoot->first_node(); section;
          section = section->next_sibling()) {
         for (rapidxml::xml_node<>* entry = section->first_node(); entry; entry = entry->next_sibling()) {
-            rapidxml::xml_attribute<>* name = entry->first_attribute("name");
-            std::string text = name ? std::string(name->value(), name->value_size()) : "";
+            std::string text = attributeText(entry, "name");
             universe.getEngineData(text);
             universe.getHullData(text);
             universe.getGravToolData(text);
@@ -244,19 +261,40 @@ void checkShaderLookups(dataCheckSession& session, Universe& universe)
     for (const shipDataStruct& type : universe.shipTypes)
         Ship ship(point{0.0f, 0.0f}, type.name, 0, universe);
 
+    const std::set<std::pair<std::string, std::string>>& asked = session.shaderLookups();
+    for (rapidxml::xml_node<>* emitter = universe.emittersRoot->first_node("emitter"); emitter;
+         emitter = emitter->next_sibling("emitter")) {
+        std::string name = attributeText(emitter, "name");
+        if (!asked.count({name, ""})) {
+            session.add(placeOf(emitter), dataSeverity::warning, "emitter " + quoted(name) + " is used by no effect");
+            continue;
+        }
+        std::set<std::string> keys;
+        for (const std::pair<std::string, std::string>& lookup : asked) {
+            if (lookup.first == name && !lookup.second.empty())
+                keys.insert(lookup.second);
+        }
+        for (rapidxml::xml_node<>* uniform = emitter->first_node("uniform"); uniform;
+             uniform = uniform->next_sibling("uniform")) {
+            std::string key = attributeText(uniform, "name");
+            if (!keys.count(key))
+                session.add(placeOf(uniform), dataSeverity::warning,
+                            "uniform " + quoted(key) + " of emitter " + quoted(name) + " is set by no effect" +
+                                suggestion(key, keys, "\"", "\""));
+        }
+    }
     for (const std::pair<std::string, std::string>& miss : session.shaderMisses()) {
         rapidxml::xml_node<>* emitter = nullptr;
         for (rapidxml::xml_node<>* node = universe.emittersRoot->first_node("emitter"); node && !emitter;
              node = node->next_sibling("emitter")) {
-            rapidxml::xml_attribute<>* name = node->first_attribute("name");
-            if (name && std::string(name->value(), name->value_size()) == miss.first)
+            if (attributeText(node, "name") == miss.first)
                 emitter = node;
         }
         if (miss.second.empty())
-            session.add(placeAtOffset(universe.emittersDoc, 0), dataSeverity::error,
+            session.add(placeOf(universe.emittersRoot), dataSeverity::error,
                         "no emitter " + quoted(miss.first) + ": the effect drawn with it goes without its shader");
         else
-            session.add(emitter ? placeOf(emitter) : placeAtOffset(universe.emittersDoc, 0), dataSeverity::error,
+            session.add(placeOf(emitter ? emitter : universe.emittersRoot), dataSeverity::error,
                         "emitter " + quoted(miss.first) + " declares no uniform " + quoted(miss.second) +
                             ", which its effect sets");
     }
@@ -292,9 +330,11 @@ void checkSave(dataCheckSession& session, Universe& universe, int slot, std::vec
         return;
     }
     bool wellFormed = true;
-    for (const char* file : {"/universeSAV.xml", "/PlayerDataSAV.xml"}) {
-        filesRead.push_back(directory + file);
-        wellFormed = checkWellFormed(session, directory + file) && wellFormed;
+    const std::pair<const char*, const char*> files[] = {{"/universeSAV.xml", "universe"},
+                                                         {"/PlayerDataSAV.xml", "player"}};
+    for (const std::pair<const char*, const char*>& file : files) {
+        filesRead.push_back(directory + file.first);
+        wellFormed = checkWellFormed(session, directory + file.first, file.second) && wellFormed;
     }
     if (!wellFormed)
         return;
@@ -314,10 +354,20 @@ void checkSave(dataCheckSession& session, Universe& universe, int slot, std::vec
         else
             universe.getGravToolData(text);
     }
-    checkRoot(session, universe.universeDoc, universe.universeRoot);
-    checkRoot(session, universe.playerDoc, universe.playerRoot);
-    checkNames(session, universe.universeRoot);
-    checkNames(session, universe.playerRoot);
+    // The weapons and the world the saved player refers to; the load drops
+    // what does not exist, with its own line.
+    for (rapidxml::xml_node<>* list = player->first_node("armament"); list; list = list->next_sibling("armament")) {
+        for (rapidxml::xml_attribute<>* entry = list->first_attribute(); entry; entry = entry->next_attribute()) {
+            float index = static_cast<float>(std::atof(std::string(entry->value(), entry->value_size()).c_str()));
+            if (!(index >= 0.0f && index < static_cast<float>(WEAPONDATA.size())))
+                session.add(placeOf(list, entry), dataSeverity::error,
+                            "saved weapon " + toString(index) + " is no projectile type: dropped from the player");
+        }
+    }
+    int32_t world = truncToInt(static_cast<float>(std::atof(attributeText(player, "activeWorld").c_str())));
+    if (world < 0 || world >= static_cast<int32_t>(universe.worlds.size()))
+        session.add(placeOf(player, player->first_attribute("activeWorld")), dataSeverity::error,
+                    "saved world " + std::to_string(world) + " does not exist: the player is placed in world 0");
 }
 
 // The XML data: well-formed, then loaded as the game loads it, then every name
@@ -358,8 +408,7 @@ void checkDataFiles(dataCheckSession& session, int saveSlot, bool withGL, std::v
     if (withGL) {
         for (rapidxml::xml_node<>* emitter = universe->emittersRoot->first_node("emitter"); emitter;
              emitter = emitter->next_sibling("emitter")) {
-            rapidxml::xml_attribute<>* name = emitter->first_attribute("name");
-            std::string text = name ? std::string(name->value(), name->value_size()) : "";
+            std::string text = attributeText(emitter, "name");
             filesRead.push_back(text + ".vs");
             filesRead.push_back(text + ".fs");
         }

@@ -187,8 +187,11 @@ void noteAnyAttribute(const rapidxml::xml_node<>* node)
         anyAttribute.insert(kindOf(node));
 }
 
-void noteShaderMiss(const std::string& emitter, const std::string& key)
+void noteShaderLookup(const std::string& emitter, const std::string& key, bool found)
 {
-    if (session)
+    if (!session)
+        return;
+    session->lookups.insert({emitter, key});
+    if (!found)
         session->misses.insert({emitter, key});
 }

@@ -90,11 +90,14 @@ public:
     bool takesAnyAttribute(const rapidxml::xml_node<>* node);
     /// The emitters (with an empty key) and the emitters' uniform keys that an effect looked for in vain.
     const std::set<std::pair<std::string, std::string>>& shaderMisses() const { return misses; }
+    /// The emitters (with an empty key) and uniform keys that an effect looked for, found or not.
+    const std::set<std::pair<std::string, std::string>>& shaderLookups() const { return lookups; }
 
 private:
-    friend void noteShaderMiss(const std::string& emitter, const std::string& key);
+    friend void noteShaderLookup(const std::string& emitter, const std::string& key, bool found);
     std::vector<dataDiagnostic> found;
     std::set<std::pair<std::string, std::string>> misses;
+    std::set<std::pair<std::string, std::string>> lookups;
 };
 
 /// True while a check session collects.
@@ -109,5 +112,5 @@ void noteAttributeAsked(const rapidxml::xml_node<>* node, const char* name, size
 void noteChildAsked(const rapidxml::xml_node<>* parent, const char* name);
 /// A reader takes every attribute of node, whatever its name (free-form data).
 void noteAnyAttribute(const rapidxml::xml_node<>* node);
-/// An effect looked for an emitter (key empty) or for a uniform key of one, and it was not registered.
-void noteShaderMiss(const std::string& emitter, const std::string& key);
+/// An effect looked for an emitter (key empty) or for a uniform key of one, and found it or not.
+void noteShaderLookup(const std::string& emitter, const std::string& key, bool found);

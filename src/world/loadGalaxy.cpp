@@ -325,6 +325,14 @@ bool readSavedObject(Universe& universe, rapidxml::xml_node<>* node, WorldState&
         return true;
     }
     if (isNamed(node, "shipData")) {
+        // The ship itself says so in the game; the checker places it.
+        std::string type = getVal(node, "shiptype");
+        bool known = false;
+        for (const shipDataStruct& shipType : universe.shipTypes)
+            known = known || shipType.name == type;
+        if (!known)
+            reportData(placeOf(node, attributeOf(node, "shiptype")), dataSeverity::error,
+                       "saved ship of type " + quoted(type) + ", which the ship file does not have: a plain ship", "");
         world.ships.emplace_back(node, universe);
         return true;
     }
