@@ -6,6 +6,7 @@
 
 #include "loadGalaxy.h"
 #include "player.h"
+#include "ship.h"
 #include "testSupport.h"
 #include "worldState.h"
 #include "wormhole.h"
@@ -14,6 +15,7 @@
 #include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <memory>
@@ -368,4 +370,85 @@ TEST(DataCheck, EachProblemIsReportedAtItsFileAndLine)
         EXPECT_EQ(printedLines(result), c.expected);
         EXPECT_EQ(dataCheckStatus(result), result.errors > 0 ? 1 : 0);
     }
+}
+
+namespace {
+
+// The line of the first occurrence of text in a file, from 1.
+int lineOf(const std::string& file, const std::string& text)
+{
+    std::string content = testsupport::readFile(file);
+    size_t at = content.find(text);
+    return at == std::string::npos ? 0 : 1 + static_cast<int>(std::count(content.begin(), content.begin() + at, '\n'));
+}
+
+void replaceIn(const std::string& file, const std::string& from, const std::string& to)
+{
+    std::string content = testsupport::readFile(file);
+    size_t at = content.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    testsupport::writeFile(file, content.replace(at, from.size(), to));
+}
+
+} // namespace
+
+TEST(DataCheck, ASaveIsCheckedAgainstTheData)
+{
+    std::string dir = scratchData(cleanData());
+    {
+        testsupport::ScopedWorkDir in(dir);
+        testsupport::captureStdout([&] {
+            Universe universe;
+            initializeEmitters(universe);
+            initializeStars(universe, nullptr);
+            universe.player = initializePlayer(universe);
+            universe.worlds[0].ships.emplace_back(point{100.0f, 100.0f}, "Scout", 0, universe);
+            universe.saveGame("2");
+        });
+        WEAPONDATA.clear();
+    }
+    // As the game wrote it, the save fits the data.
+    EXPECT_EQ(printedLines(check(dir, 2)), std::vector<std::string>{});
+
+    std::string universeSave = dir + "/saves/2/universeSAV.xml";
+    std::string playerSave = dir + "/saves/2/PlayerDataSAV.xml";
+    replaceIn(universeSave, "shiptype=\"Scout\"", "shiptype=\"Scoot\"");
+    replaceIn(playerSave, "index0=\"0\"", "index0=\"4\"");
+    replaceIn(playerSave, "activeWorld=\"0\"", "activeWorld=\"9\"");
+    replaceIn(playerSave, "hullName=\"H\"", "hullName=\"Hu\"");
+    dataCheckResult result = check(dir, 2);
+    const std::string player = "saves/2/PlayerDataSAV.xml:";
+    EXPECT_EQ(printedLines(result),
+              (std::vector<std::string>{
+                  player + std::to_string(lineOf(playerSave, "hullName")) +
+                      ": error: no hull named \"Hu\" in the equipment file: the fallback is fitted",
+                  player + std::to_string(lineOf(playerSave, "activeWorld")) +
+                      ": error: saved world 9 does not exist: the player is placed in world 0",
+                  player + std::to_string(lineOf(playerSave, "index0")) +
+                      ": error: saved weapon 4 is no projectile type: dropped from the player",
+                  "saves/2/universeSAV.xml:" + std::to_string(lineOf(universeSave, "Scoot")) +
+                      ": error: saved ship of type \"Scoot\", which the ship file does not have: a plain ship",
+              }));
+    EXPECT_EQ(dataCheckStatus(result), 1);
+
+    EXPECT_EQ(printedLines(check(dir, 3)), std::vector<std::string>{"saves/3:0: error: no saved game in slot 3"});
+}
+
+TEST(DataCheck, TheSummaryAndTheExitStatus)
+{
+    dataCheckResult result;
+    result.diagnostics = {{{"a.xml", 3}, dataSeverity::error, "broken"}, {{"b.xml", 0}, dataSeverity::warning, "odd"}};
+    result.errors = 1;
+    result.warnings = 1;
+    result.files = 9;
+    std::ostringstream out;
+    printDataCheck(result, "data/", out);
+    EXPECT_EQ(out.str(), "data/a.xml:3: error: broken\ndata/b.xml:0: warning: odd\n1 errors, 1 warnings in 9 files\n");
+    EXPECT_EQ(dataCheckStatus(result), 1);
+    result.errors = 0;
+    EXPECT_EQ(dataCheckStatus(result), 0);
+
+    dataCheckResult missing = check("/nonexistent/quonzel-data");
+    EXPECT_FALSE(missing.readable);
+    EXPECT_EQ(dataCheckStatus(missing), 2);
 }
