@@ -266,13 +266,18 @@ dataCheckResult check(const std::string& dir, int slot = 0)
 
 TEST(DataCheck, TheShippedDataChecksClean)
 {
-    dataCheckResult result = check(testsupport::runDir());
-    EXPECT_TRUE(result.readable);
-    EXPECT_EQ(printedLines(result), std::vector<std::string>{});
-    EXPECT_EQ(result.errors, 0);
-    EXPECT_EQ(result.warnings, 0);
-    EXPECT_EQ(dataCheckStatus(result), 0);
-    EXPECT_GT(result.files, 40);
+    // With OpenGL (shaders compiled, pictures made textures) and without.
+    for (bool withGL : {true, false}) {
+        SCOPED_TRACE(withGL);
+        dataCheckResult result;
+        EXPECT_EQ(testsupport::captureStdout([&] { result = checkGameData(testsupport::runDir(), 0, withGL); }), "");
+        EXPECT_TRUE(result.readable);
+        EXPECT_EQ(printedLines(result), std::vector<std::string>{});
+        EXPECT_EQ(result.errors, 0);
+        EXPECT_EQ(result.warnings, 0);
+        EXPECT_EQ(dataCheckStatus(result), 0);
+        EXPECT_GT(result.files, 40);
+    }
 }
 
 TEST(DataCheck, ASmallCleanUniverseChecksClean)

@@ -403,7 +403,9 @@ void checkDataFiles(dataCheckSession& session, int saveSlot, bool withGL, std::v
     }
     for (const heldDocument& held : DOCUMENTS) {
         checkRoot(session, (*universe).*held.doc, (*universe).*held.root);
-        checkNames(session, (*universe).*held.root);
+        // Without OpenGL the emitter file is not loaded, so its names go unasked.
+        if (withGL || held.doc != &Universe::emittersDoc)
+            checkNames(session, (*universe).*held.root);
     }
     if (withGL) {
         for (rapidxml::xml_node<>* emitter = universe->emittersRoot->first_node("emitter"); emitter;

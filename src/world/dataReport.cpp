@@ -10,8 +10,8 @@
 
 namespace {
 
-// A parsed text: where it lies in memory and where its lines start, taken
-// before the parse (which overwrites some line ends with terminators).
+// A parsed text: where it lies in memory and, while checking, where its lines
+// start, taken before the parse (which overwrites some line ends with terminators).
 struct documentText {
     std::string file;
     const char* start = nullptr;
@@ -69,8 +69,9 @@ void noteDocumentText(const rapidxml::xml_document<>& doc, const char* text, siz
     entry.file = fileName;
     entry.start = text;
     entry.size = size;
+    // Only a check needs lines; a game needs no more than the file's name.
     entry.lineStarts.assign(1, 0);
-    for (size_t i = 0; i < size; ++i) {
+    for (size_t i = 0; session && i < size; ++i) {
         if (text[i] == '\n')
             entry.lineStarts.push_back(i + 1);
     }
