@@ -70,6 +70,14 @@ TEST(NonFiniteNumbers, ReadAsZeroWithALineNamingTheFileAndAttribute)
 
 namespace {
 
+// Emitters, catalogues, worlds and the player, built as the game builds them.
+void buildAsTheGameDoes(Universe& universe)
+{
+    initializeEmitters(universe);
+    initializeStars(universe, nullptr);
+    universe.player = initializePlayer(universe);
+}
+
 // The universe of a data directory, built as the game builds it, with the
 // player placed by the caller.
 class NonFiniteWorld : public ::testing::Test {
@@ -87,9 +95,7 @@ protected:
         work = std::make_unique<testsupport::ScopedWorkDir>(files.write("nonfinite"));
         return testsupport::captureStdout([&] {
             universe = std::make_unique<Universe>();
-            initializeEmitters(*universe);
-            initializeStars(*universe, nullptr);
-            universe->player = initializePlayer(*universe);
+            buildAsTheGameDoes(*universe);
         });
     }
 
@@ -404,9 +410,7 @@ TEST(DataCheck, ASaveIsCheckedAgainstTheData)
         testsupport::ScopedWorkDir in(dir);
         testsupport::captureStdout([&] {
             Universe universe;
-            initializeEmitters(universe);
-            initializeStars(universe, nullptr);
-            universe.player = initializePlayer(universe);
+            buildAsTheGameDoes(universe);
             universe.worlds[0].ships.emplace_back(point{100.0f, 100.0f}, "Scout", 0, universe);
             universe.saveGame("2");
         });
