@@ -461,3 +461,52 @@ TEST(DataCheck, TheSummaryAndTheExitStatus)
     EXPECT_FALSE(missing.readable);
     EXPECT_EQ(dataCheckStatus(missing), 2);
 }
+
+TEST(DataCheck, TheSameProblemsPrintTheGamesLinesInAGame)
+{
+    DataFiles files = cleanData();
+    files.relations = "<relations>\n<faction name=\"A\">\n<relation name=\"A\" attitude=\"cold\"/>\n</faction>\n</relations>\n";
+    files.projectiles = "<projectiles>\n<projectile name=\"Gun\">\n<fragment trigger=\"onHit\" fragType=\"Gum\"/>\n"
+                        "</projectile>\n</projectiles>\n";
+    files.player = "<player>\n<engine name=\"Warp\"/>\n<weapon name=\"Laser\"/>\n</player>\n";
+    files.emitters = std::string(CLEANEMITTERS).replace(std::string(CLEANEMITTERS).find("</emitters>"), 11,
+                                                        "<emiter/>\n</emitters>");
+    std::string dir = scratchData(files);
+
+    // In a game: the game's own lines, in the order it meets the problems.
+    std::string printed;
+    {
+        testsupport::ScopedWorkDir in(dir);
+        printed = testsupport::captureStdout([&] {
+            Universe universe;
+            buildAsTheGameDoes(universe);
+        });
+        WEAPONDATA.clear();
+    }
+    std::vector<std::string> gameLines;
+    for (const std::string& line : testsupport::lines(printed)) {
+        if (line.compare(0, 5, "Error") == 0 || line.compare(0, 4, "Not ") == 0 ||
+            line.compare(0, 13, "Relationship ") == 0 || line.compare(0, 9, "No match ") == 0)
+            gameLines.push_back(line);
+    }
+    EXPECT_EQ(gameLines, (std::vector<std::string>{
+                             "Not a emitter",
+                             "Relationship decode error: cold",
+                             "Error, bad projectile name Gum for fragment in projectile Gun",
+                             "No match with ",
+                             "No match with ",
+                             "No match with ",
+                             "No match with Warp",
+                             "Error loading weapon Laser onto player",
+                         }));
+
+    // In a check: the same problems at their lines, and nothing printed.
+    EXPECT_EQ(printedLines(check(dir)),
+              (std::vector<std::string>{
+                  "PlayerData.xml:2: error: no engine named \"Warp\" in the equipment file: the fallback is fitted",
+                  "PlayerData.xml:3: error: weapon \"Laser\" is no projectile type: not fitted",
+                  "emitters.xml:11: warning: unknown element <emiter> in <emitters>, skipped; did you mean <emitter>?",
+                  "projectiles.xml:3: error: fragment of \"Gum\", which is no projectile type",
+                  "relations.xml:3: error: attitude \"cold\" is none of friendly, hostile, neutral: read as neutral",
+              }));
+}
