@@ -4,8 +4,10 @@
 #include "dataCheck.h"
 #include "dataReport.h"
 
+#include "GravityWall.h"
 #include "loadGalaxy.h"
 #include "player.h"
+#include "projectile.h"
 #include "ship.h"
 #include "testSupport.h"
 #include "worldState.h"
@@ -159,6 +161,27 @@ TEST_F(NonFiniteWorld, APortalWhoseRadiusIsNanTakesNobody)
         wormholePass();
         EXPECT_EQ(player.getWorld(), 0);
     }
+}
+
+TEST_F(NonFiniteWorld, AWellAtNoNumberPullsNothing)
+{
+    DataFiles files;
+    files.projectiles = "<projectiles><projectile name=\"Gun\"/></projectiles>";
+    build(files);
+    WorldState& world = universe->worlds[0];
+    world.projectiles.push_back(Projectile(point{100.0f, 0.0f}, 0.0f, world, 0, 0.0f, 0.0f, 0, {}));
+    Projectile& shot = world.projectiles.back();
+    shot.xSpd = shot.ySpd = 0.0f;
+    gravToolPart part;
+    part.mass = 50.0f;
+    part.lifetime = 1000;
+    std::unique_ptr<GravityWall> wall;
+    testsupport::captureStdout([&] {
+        wall = std::make_unique<GravityWall>(1, point{std::nanf(""), 0.0f}, part, 1);
+        wall->update(16, *universe);
+    });
+    EXPECT_EQ(shot.xSpd, 0.0f);
+    EXPECT_EQ(shot.ySpd, 0.0f);
 }
 
 namespace {
