@@ -350,6 +350,15 @@ TEST(DataCheck, EachProblemIsReportedAtItsFileAndLine)
          {"test.xml:3: error: element1=\"1e12\" is beyond a whole number's range: held to 2147483647"}},
         {"projectiles.xml", "<projectiles>\n<projectile name=\"Gun\" numProjectiles=\"500\"/>\n</projectiles>\n",
          {"projectiles.xml:2: error: projectile \"Gun\" fires 500 shots at once, held to 100"}},
+        {"shipData.xml", "<ships>\n<ship name=\"Scout\" aiType=\"40000\"/>\n</ships>\n",
+         {"shipData.xml:2: error: aiType 40000 is beyond a behaviour number's range: held to 32767"}},
+        // Names given twice where the game looks things up by name.
+        {"projectiles.xml", "<projectiles>\n<projectile name=\"Gun\"/>\n<projectile name=\"Gun\" speed=\"2\"/>\n</projectiles>\n",
+         {"projectiles.xml:3: warning: a second <projectile> named \"Gun\": lookups by name find only one"}},
+        {"EquipmentData.xml",
+         "<equipment>\n<engines><engine name=\"E\"/>\n<engine name=\"E\"/></engines>\n<hulls><hull name=\"H\"/></hulls>\n"
+         "<gravTools><gravTool name=\"G\"/></gravTools>\n</equipment>\n",
+         {"EquipmentData.xml:3: warning: a second <engine> named \"E\": lookups by name find only one"}},
         // Cross-references.
         {"test.xml", "<universe>\n<world>\n<wormhole targetWorld=\"3\"/>\n</world>\n</universe>\n",
          {"test.xml:3: error: wormhole in world 0 leads to world 3, which does not exist"}},

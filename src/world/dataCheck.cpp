@@ -237,6 +237,38 @@ bool checkWellFormed(dataCheckSession& session, const std::string& file, const c
     }
 }
 
+// Two entries of one kind under the same name: every lookup by that name
+// finds the first (the last, for a faction's own relations), so the other is
+// a copy that was never renamed.
+void checkDuplicateNames(dataCheckSession& session, rapidxml::xml_node<>* parent, const char* kind)
+{
+    std::set<std::string> seen;
+    for (rapidxml::xml_node<>* entry = parent->first_node(kind); entry; entry = entry->next_sibling(kind)) {
+        if (!entry->first_attribute("name"))
+            continue;
+        std::string name = attributeText(entry, "name");
+        if (!seen.insert(name).second)
+            session.add(placeOf(entry, entry->first_attribute("name")), dataSeverity::warning,
+                        "a second <" + std::string(kind) + "> named " + quoted(name) + ": lookups by name find only one");
+    }
+}
+
+// The kinds the game looks up by name.
+void checkDuplicates(dataCheckSession& session, Universe& universe)
+{
+    checkDuplicateNames(session, universe.projectilesRoot, "projectile");
+    checkDuplicateNames(session, universe.shipsRoot, "ship");
+    checkDuplicateNames(session, universe.relationsRoot, "faction");
+    checkDuplicateNames(session, universe.emittersRoot, "emitter");
+    for (rapidxml::xml_node<>* section = universe.equipmentRoot->first_node(); section;
+         section = section->next_sibling()) {
+        for (rapidxml::xml_node<>* entry = section->first_node(); entry; entry = entry->next_sibling()) {
+            if (entry == section->first_node(entry->name(), entry->name_size()))
+                checkDuplicateNames(session, section, std::string(entry->name(), entry->name_size()).c_str());
+        }
+    }
+}
+
 // Every equipment entry asked for by its own name, as the game asks when it
 // fits a ship, so each one is read through the lookups.
 void lookUpAllEquipment(Universe& universe)
@@ -401,6 +433,7 @@ void checkDataFiles(dataCheckSession& session, int saveSlot, bool withGL, std::v
         if (withGL)
             checkShaderLookups(session, *universe);
     }
+    checkDuplicates(session, *universe);
     for (const heldDocument& held : DOCUMENTS) {
         checkRoot(session, (*universe).*held.doc, (*universe).*held.root);
         // Without OpenGL the emitter file is not loaded, so its names go unasked.

@@ -13,6 +13,7 @@
 #include "wormhole.h"
 #include "xmlAttributes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <stdexcept>
@@ -219,11 +220,13 @@ void readShipTypes(Universe& universe)
         shipDataStruct type;
         type.name = getVal(node, "name");
         int32_t aiType = truncToInt(getValF(node, "aiType", 4.0f));
-        if (aiType > INT16_MAX)
-            aiType = INT16_MAX;
-        if (aiType < INT16_MIN)
-            aiType = INT16_MIN;
-        type.aiType = static_cast<int16_t>(aiType);
+        int32_t heldType = std::max<int32_t>(INT16_MIN, std::min<int32_t>(INT16_MAX, aiType));
+        if (heldType != aiType)
+            reportData(placeOf(node, attributeOf(node, "aiType")), dataSeverity::error,
+                       "aiType " + std::to_string(aiType) + " is beyond a behaviour number's range: held to " +
+                           std::to_string(heldType),
+                       "");
+        type.aiType = static_cast<int16_t>(heldType);
         if (checkVal(node, "texture")) {
             type.texture = universe.loadDynamicTexture(getVal(node, "texture"), 1);
             if (type.texture == 0)
