@@ -286,7 +286,9 @@ int32_t truncToInt(float value)
 int32_t readWholeNumber(rapidxml::xml_node<>* node, const char* name, float value)
 {
     int32_t whole = truncToInt(value);
-    if (checkingData() && (value >= 2147483648.0f || value < -2147483648.0f))
+    // The text itself, since the float may have rounded a value at the edge over it.
+    double exact = checkingData() ? std::atof(getVal(node, name).c_str()) : 0.0;
+    if (std::isfinite(exact) && (exact > 2147483647.0 || exact < -2147483648.0))
         reportData(placeOf(node, node ? node->first_attribute(name) : nullptr), dataSeverity::error,
                    std::string(name) + "=\"" + getVal(node, name) + "\" is beyond a whole number's range: held to " +
                        std::to_string(whole),
