@@ -20,8 +20,8 @@ grep -Eq '^0 errors, 0 warnings in [0-9]+ files$' "$OUT/stdout.txt" || fail "cle
 # A broken copy, checked from its parent directory so the paths carry its name.
 mkdir "$WORK/mod"
 cp -r "$RUNDIR"/. "$WORK/mod"/
-sed -i '0,/<star name=/s//<star nmae=/' "$WORK/mod/test.xml"
-star_line=$(grep -n '<star nmae=' "$WORK/mod/test.xml" | head -n1 | cut -d: -f1)
+printf '<universe>\n  <world name="one">\n    <star nmae="Sun" radius="100"/>\n    <wormhole targetWorld="2"/>\n  </world>\n</universe>\n' \
+  > "$WORK/mod/test.xml"
 printf '<relations>\n  <faction name="A">\n    <relation name="Nobody" attitude="hostile"/>\n  </faction>\n</relations>\n' \
   > "$WORK/mod/relations.xml"
 printf 'function addUI()\nend\n' > "$WORK/mod/ui.lua"
@@ -34,7 +34,8 @@ expect_line() {
 }
 expect_line "mod/radar.png:0: error: picture cannot be read: Unable to open file"
 expect_line "mod/relations.xml:3: error: relation to \"Nobody\", which is no faction: ignored"
-expect_line "mod/test.xml:$star_line: warning: unknown attribute nmae of <star>; did you mean name?"
+expect_line "mod/test.xml:3: warning: unknown attribute nmae of <star>; did you mean name?"
+expect_line "mod/test.xml:4: error: wormhole in world 0 leads to world 2, which does not exist"
 expect_line "mod/ui.lua:0: error: defines no function updateUI, which the game calls"
 # Every line but the last is a diagnostic, sorted by file and line; the last is the summary.
 head -n -1 "$OUT/stdout.txt" | grep -Ev '^[^:]+:[0-9]+: (error|warning): ' && fail "a line in another form"
