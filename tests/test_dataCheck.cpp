@@ -406,6 +406,7 @@ TEST(DataCheck, EachProblemIsReportedAtItsFileAndLine)
          {"ui.lua:4: error: <name> or '...' expected near '<eof>'"}},
         {"ui.lua", "function addUI()\nend\n", {"ui.lua:0: error: defines no function updateUI, which the game calls"}},
         {"ui.lua", "local x = nil\nx.y = 1\n", {"ui.lua:2: error: attempt to index local 'x' (a nil value)"}},
+        {"ui.lua", "local n = 0\nwhile true do\n  n = n + 1\nend\n", {"ui.lua:3: error: runs on without end when loaded"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + ": " + (c.text ? c.text : "(removed)"));

@@ -30,7 +30,13 @@ void fileProblem(const std::string& file, const std::string& message)
     reportData(dataPlace{file, 0}, dataSeverity::error, message, "");
 }
 
-void stopRunawayScript(lua_State* L, lua_Debug*) { luaL_error(L, "runs on without end when loaded"); }
+// Stops the script where it runs on, naming that line.
+void stopRunawayScript(lua_State* L, lua_Debug* where)
+{
+    lua_getinfo(L, "l", where);
+    lua_pushfstring(L, "%s:%d: runs on without end when loaded", SCRIPTFILE, where->currentline);
+    lua_error(L);
+}
 
 // A Lua message of the form "ui.lua:12: text" placed at its line.
 void scriptProblem(const std::string& message)
