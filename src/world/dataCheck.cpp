@@ -466,8 +466,14 @@ dataCheckResult checkGameData(const std::string& dir, int saveSlot, bool withGL)
 
     std::vector<std::string> filesRead;
     std::vector<dataDiagnostic> found;
+    std::unique_ptr<inDirectory> here;
+    try {
+        here = std::make_unique<inDirectory>(dir);
+    } catch (const boost::filesystem::filesystem_error&) {
+        result.readable = false;
+        return result;
+    }
     {
-        inDirectory here(dir);
         dataCheckSession session;
         quietOutput quiet;
         WEAPONDATA.clear();
@@ -479,6 +485,7 @@ dataCheckResult checkGameData(const std::string& dir, int saveSlot, bool withGL)
         checkScript(filesRead);
         found = session.diagnostics();
     }
+    here.reset();
 
     // Reports about elements that belong to no file (the stand-in for a
     // missing root) repeat what the root check says.
