@@ -382,6 +382,8 @@ TEST(DataCheck, EachProblemIsReportedAtItsFileAndLine)
         {"test.xml", "<universe>\n<world>\n<star texture=\"24\"><planet texture=\"-1\"/></star>\n</world>\n</universe>\n",
          {"test.xml:3: error: texture 24 is no picture: the main pictures run from 0 to 23",
           "test.xml:3: error: texture -1 is no picture: the main pictures run from 0 to 23"}},
+        {"test.xml", "<universe>\n<world><star>\n<planet factionOwner=\"2\"/></star></world>\n</universe>\n",
+         {"test.xml:3: error: factionOwner 2 is no faction: the factions run from 0 to 1, -1 for none"}},
         {"projectiles.xml", "<projectiles>\n<projectile name=\"Gun\" texture=\"3\"/>\n</projectiles>\n",
          {"projectiles.xml:2: error: texture 3 is no picture: the projectile pictures run from 0 to 2"}},
         // Pictures, shaders, font, sound and script.
@@ -389,7 +391,7 @@ TEST(DataCheck, EachProblemIsReportedAtItsFileAndLine)
         {"mouse.png", "not a picture",
          {"mouse.png:0: error: picture cannot be read: Image not of any known type, or corrupt"}},
         {"shipData.xml", "<ships>\n<ship name=\"Scout\"\n texture=\"nothere.png\"/>\n</ships>\n",
-         {"shipData.xml:3: error: picture \"nothere.png\" cannot be read"}},
+         {"shipData.xml:3: error: picture \"nothere.png\" cannot be read: Unable to open file"}},
         {"wormhole.fs", nullptr, {"emitters.xml:10: error: shader file wormhole.fs cannot be read"}},
         {"glowTrail.fs", "void main()\n{\n  gl_FragColor = vec4(1.0)\n}\n\n",
          {"glowTrail.fs:4: error: syntax error, unexpected '}', expecting ',' or ';'"}},
@@ -542,4 +544,29 @@ TEST(DataCheck, TheSameProblemsPrintTheGamesLinesInAGame)
                   "projectiles.xml:3: error: fragment of \"Gum\", which is no projectile type",
                   "relations.xml:3: error: attitude \"cold\" is none of friendly, hostile, neutral: read as neutral",
               }));
+}
+
+TEST(DataCheck, PicturesAreJudgedAlikeWithAndWithoutOpenGL)
+{
+    // Without a context the pictures are decoded instead of made textures;
+    // the verdicts must not differ.
+    DataFiles files = cleanData();
+    files.ships = "<ships>\n<ship name=\"A\" texture=\"enemy.png\"/>\n<ship name=\"B\" texture=\"broken.png\"/>\n"
+                  "<ship name=\"C\" texture=\"missing.png\"/>\n<ship name=\"D\" texture=\"broken.png\"/>\n</ships>\n";
+    std::string dir = scratchData(files, "broken.png", "not a picture");
+    std::vector<std::string> verdicts[2];
+    for (bool withGL : {true, false}) {
+        dataCheckResult result;
+        testsupport::captureStdout([&] { result = checkGameData(dir, 0, withGL); });
+        for (const std::string& line : printedLines(result)) {
+            if (line.compare(0, 13, "shipData.xml:") == 0)
+                verdicts[withGL].push_back(line);
+        }
+    }
+    EXPECT_EQ(verdicts[true], (std::vector<std::string>{
+                                  "shipData.xml:3: error: picture \"broken.png\" cannot be read: Image not of any known type, or corrupt",
+                                  "shipData.xml:4: error: picture \"missing.png\" cannot be read: Unable to open file",
+                                  "shipData.xml:5: error: picture \"broken.png\" cannot be read",
+                              }));
+    EXPECT_EQ(verdicts[false], verdicts[true]);
 }

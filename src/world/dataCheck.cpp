@@ -332,25 +332,6 @@ void checkShaderLookups(dataCheckSession& session, Universe& universe)
     }
 }
 
-// Without a GL context the ship pictures cannot become textures: each is
-// decoded instead and its result left in the universe's texture cache, where
-// the ship loader finds it.
-void decodeShipPictures(Universe& universe)
-{
-    for (rapidxml::xml_node<>* ship = universe.shipsRoot->first_node("ship"); ship; ship = ship->next_sibling("ship")) {
-        rapidxml::xml_attribute<>* texture = ship->first_attribute("texture");
-        if (!texture)
-            continue;
-        std::string file(texture->value(), texture->value_size());
-        std::string reason;
-        bool known = false;
-        for (const dynamicTexturesData& entry : universe.dynamicTextures)
-            known = known || entry.name == file;
-        if (!known)
-            universe.dynamicTextures.push_back({pictureReadable(file, reason) ? 1u : 0u, file});
-    }
-}
-
 // A save slot against the data: its two files read as a load reads them,
 // then loaded over the universe, every saved object rebuilt.
 void checkSave(dataCheckSession& session, Universe& universe, int slot, std::vector<std::string>& filesRead)
@@ -422,8 +403,6 @@ void checkDataFiles(dataCheckSession& session, int saveSlot, bool withGL, std::v
     }
     if (withGL)
         initializeEmitters(*universe);
-    else
-        decodeShipPictures(*universe);
     bool built = initializeStars(*universe, nullptr);
     for (const dynamicTexturesData& picture : universe->dynamicTextures)
         filesRead.push_back(picture.name);
@@ -474,7 +453,7 @@ dataCheckResult checkGameData(const std::string& dir, int saveSlot, bool withGL)
         return result;
     }
     {
-        dataCheckSession session;
+        dataCheckSession session(withGL);
         quietOutput quiet;
         WEAPONDATA.clear();
         checkDataFiles(session, saveSlot, withGL, filesRead);

@@ -130,7 +130,7 @@ dataContext::dataContext(rapidxml::xml_node<>* node) : previous(currentElement) 
 
 dataContext::~dataContext() { currentElement = previous; }
 
-dataCheckSession::dataCheckSession()
+dataCheckSession::dataCheckSession(bool withGLContext) : withGL(withGLContext)
 {
     session = this;
     childNames.clear();
@@ -169,6 +169,8 @@ bool dataCheckSession::takesAnyAttribute(const rapidxml::xml_node<>* node)
 }
 
 bool checkingData() { return session != nullptr; }
+
+bool checkingWithoutGL() { return session && !session->withGL; }
 
 void noteAttributeAsked(const rapidxml::xml_node<>* node, const char* name, size_t size)
 {

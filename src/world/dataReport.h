@@ -70,8 +70,8 @@ private:
 // the readers record the names they are asked for. One session at a time.
 class dataCheckSession {
 public:
-    /// Starts collecting.
-    dataCheckSession();
+    /// Starts collecting; without withGL no OpenGL call may be made, so pictures are only decoded.
+    explicit dataCheckSession(bool withGL = true);
     /// Stops collecting; the game prints its lines again.
     ~dataCheckSession();
     dataCheckSession(const dataCheckSession&) = delete;
@@ -95,13 +95,17 @@ public:
 
 private:
     friend void noteShaderLookup(const std::string& emitter, const std::string& key, bool found);
+    friend bool checkingWithoutGL();
     std::vector<dataDiagnostic> found;
     std::set<std::pair<std::string, std::string>> misses;
     std::set<std::pair<std::string, std::string>> lookups;
+    bool withGL;
 };
 
 /// True while a check session collects.
 bool checkingData();
+/// True while a check session runs with no OpenGL context.
+bool checkingWithoutGL();
 
 // What the readers and walks record while checking. Elements are "alike" when
 // they sit at the same path of names in the same document.

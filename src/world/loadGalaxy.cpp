@@ -13,6 +13,8 @@
 #include "wormhole.h"
 #include "xmlAttributes.h"
 
+#include <SOIL/SOIL.h>
+
 #include <algorithm>
 #include <cmath>
 #include <iostream>
@@ -78,6 +80,23 @@ int32_t readTextureIndex(rapidxml::xml_node<>* node, int32_t listSize, const cha
                        std::to_string(listSize - 1),
                    "");
     return index;
+}
+
+// The picture file an attribute names, loaded once per run; a picture that
+// cannot be read is drawn untextured (the loader says why), and the checker
+// places it on the attribute.
+uint32_t loadPicture(Universe& universe, rapidxml::xml_node<>* node, const char* attribute)
+{
+    std::string file = getVal(node, attribute);
+    bool tried = false;
+    for (const dynamicTexturesData& entry : universe.dynamicTextures)
+        tried = tried || entry.name == file;
+    uint32_t texture = universe.loadDynamicTexture(file, 1);
+    if (texture == 0)
+        reportData(placeOf(node, attributeOf(node, attribute)), dataSeverity::error,
+                   "picture " + quoted(file) + " cannot be read" + (tried ? "" : std::string(": ") + SOIL_last_result()),
+                   "");
+    return texture;
 }
 
 // The index of the first projectile type of that name, or -1.
@@ -227,12 +246,8 @@ void readShipTypes(Universe& universe)
                            std::to_string(heldType),
                        "");
         type.aiType = static_cast<int16_t>(heldType);
-        if (checkVal(node, "texture")) {
-            type.texture = universe.loadDynamicTexture(getVal(node, "texture"), 1);
-            if (type.texture == 0)
-                reportData(placeOf(node, attributeOf(node, "texture")), dataSeverity::error,
-                           "picture " + quoted(getVal(node, "texture")) + " cannot be read", "");
-        }
+        if (checkVal(node, "texture"))
+            type.texture = loadPicture(universe, node, "texture");
         readPresentFields(node, type, SHIPFIELDS);
         for (rapidxml::xml_node<>* trail = firstElement(node, "trail"); trail; trail = nextElement(trail, "trail")) {
             // The last trail wins, each starting from the trail defaults.
@@ -285,6 +300,12 @@ void readStarSystem(Universe& universe, rapidxml::xml_node<>* starNode, WorldSta
     for (rapidxml::xml_node<>* node = firstElement(starNode, "planet"); node; node = nextElement(node, "planet")) {
         star.addPlanet(readPlanet(node, planetCounter));
         universe.planetDataList.push_back(readPlanetData(node));
+        int32_t owner = universe.planetDataList.back().factionOwner;
+        if (owner < -1 || owner >= static_cast<int32_t>(universe.factionNames.size()))
+            reportData(placeOf(node, attributeOf(node, "factionOwner")), dataSeverity::error,
+                       "factionOwner " + std::to_string(owner) + " is no faction: the factions run from 0 to " +
+                           std::to_string(static_cast<int32_t>(universe.factionNames.size()) - 1) + ", -1 for none",
+                       "");
         universe.extraPlanetData.emplace_back();
         std::vector<luaStringPair>& extra = universe.extraPlanetData.back();
         // The script lists a planet's goods on demand, from the "name" and

@@ -4,6 +4,7 @@
 #include "worldState.h"
 
 #include "GravityWall.h"
+#include "dataCheck.h"
 #include "dataReport.h"
 #include "loadGalaxy.h"
 #include "player.h"
@@ -502,7 +503,9 @@ uint32_t Universe::loadDynamicTexture(const std::string& name, int32_t mode)
             return entry.texture;
     }
     std::cout << "Dynamically loading " << name << std::endl;
-    uint32_t texture = loadSingleTexture(name, mode);
+    // A check with no OpenGL context can only decode the picture.
+    std::string reason;
+    uint32_t texture = checkingWithoutGL() ? (pictureReadable(name, reason) ? 1u : 0u) : loadSingleTexture(name, mode);
     dynamicTextures.push_back({texture, name});
     return texture;
 }
