@@ -19,7 +19,8 @@ bool wellPull(const wellData& well, point at, point& pull)
     float d2 = sqPointDistance(well.position, at);
     if (d2 < 2500.0f)
         d2 = 2500.0f;
-    if (d2 > 2500000000.0f)
+    // A distance that is not a number is out of reach too.
+    if (!(d2 <= 2500000000.0f))
         return false;
     point direction = normalize(point{well.position.x - at.x, well.position.y - at.y});
     pull = point{direction.x * well.strength / d2, direction.y * well.strength / d2};

@@ -222,3 +222,11 @@ void reportSoundError()
     if (error != ALUT_ERROR_NO_ERROR)
         std::cout << "AL error: " << alutGetErrorString(error) << std::endl;
 }
+
+std::vector<std::string> fixedTextureFiles()
+{
+    std::vector<std::string> files(TEXTUREFILES, TEXTUREFILES + TEXTURECOUNT);
+    files.insert(files.end(), PROJTEXTUREFILES, PROJTEXTUREFILES + PROJTEXTURECOUNT);
+    files.insert(files.end(), UITEXTUREFILES, UITEXTUREFILES + UITEXTURECOUNT);
+    return files;
+}

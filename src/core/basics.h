@@ -78,6 +78,8 @@ uint32_t textureAt(const std::vector<uint32_t>& list, int32_t slot);
 uint32_t loadSingleTexture(const std::string& fileName, int mode);
 /// The same, and appends the result (even 0) to the list.
 uint32_t loadSingleTexture(const std::string& fileName, std::vector<uint32_t>& list, int mode);
+/// The picture files of the fixed lists (textures, projTextures, uiTextures), in load order.
+std::vector<std::string> fixedTextureFiles();
 /// Fills textures and projTextures.
 void loadTextures();
 /// Fills uiTextures.

@@ -2,6 +2,7 @@
 #include "gameMain.h"
 
 #include "GravityWall.h"
+#include "dataCheck.h"
 #include "font.h"
 #include "loadGalaxy.h"
 #include "options.h"
@@ -498,6 +499,8 @@ int gameMain(int argc, char** argv)
         std::cout << "quonzel " << gameVersion() << std::endl;
         return 0;
     }
+    if (options.check)
+        return runDataCheck(options.checkDir, options.checkSave);
     seedRandom(static_cast<uint32_t>(std::time(nullptr)));
     std::cout << "Starting this thing" << std::endl;
     if (!openWindow())

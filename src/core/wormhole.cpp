@@ -64,7 +64,8 @@ void Wormhole::update(Universe& universe, int now)
     Player* player = universe.player;
     if (player == nullptr)
         return;
-    if (pointDistance(player->position, position) > radius)
+    // Written so that a distance or radius that is not a number is never "within".
+    if (!(pointDistance(player->position, position) <= radius))
         return;
     player->isClear = false;
     if (!player->canWarp)

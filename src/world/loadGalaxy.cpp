@@ -3,6 +3,7 @@
 #include "loadGalaxy.h"
 
 #include "GravityWall.h"
+#include "dataReport.h"
 #include "player.h"
 #include "planet.h"
 #include "projectile.h"
@@ -12,6 +13,10 @@
 #include "wormhole.h"
 #include "xmlAttributes.h"
 
+#include <SOIL/SOIL.h>
+
+#include <algorithm>
+#include <cmath>
 #include <iostream>
 #include <stdexcept>
 #include <vector>
@@ -59,6 +64,44 @@ const attributeField<shipDataStruct> TRAILFIELDS[] = {
     {"length", nullptr, &shipDataStruct::length},
 };
 
+std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// An element's attribute, for reports placed on it.
+rapidxml::xml_attribute<>* attributeOf(rapidxml::xml_node<>* node, const char* name)
+{
+    return node ? node->first_attribute(name) : nullptr;
+}
+
+// A texture index read from the element: one the list has no picture for is
+// drawn with no texture; the game says nothing, the checker does.
+int32_t readTextureIndex(rapidxml::xml_node<>* node, int32_t listSize, const char* listName)
+{
+    int32_t index = truncToInt(getValF(node, "texture"));
+    if (index < 0 || index >= listSize)
+        reportData(placeOf(node, attributeOf(node, "texture")), dataSeverity::error,
+                   "texture " + std::to_string(index) + " is no picture: the " + listName + " pictures run from 0 to " +
+                       std::to_string(listSize - 1),
+                   "");
+    return index;
+}
+
+// The picture file an attribute names, loaded once per run; a picture that
+// cannot be read is drawn untextured (the loader says why), and the checker
+// places it on the attribute.
+uint32_t loadPicture(Universe& universe, rapidxml::xml_node<>* node, const char* attribute)
+{
+    std::string file = getVal(node, attribute);
+    bool tried = false;
+    for (const dynamicTexturesData& entry : universe.dynamicTextures)
+        tried = tried || entry.name == file;
+    uint32_t texture = universe.loadDynamicTexture(file, 1);
+    if (texture == 0)
+        reportData(placeOf(node, attributeOf(node, attribute)), dataSeverity::error,
+                   "picture " + quoted(file) + " cannot be read" + (tried ? "" : std::string(": ") + SOIL_last_result()),
+                   "");
+    return texture;
+}
+
 // The index of the first projectile type of that name, or -1.
 int32_t findProjectileType(const std::string& name)
 {
@@ -85,6 +128,7 @@ projectileData readProjectileType(rapidxml::xml_node<>* node)
     projectileData type;
     type.name = getVal(node, "name", "Unnamed");
     readPresentFields(node, type, PROJECTILEFIELDS);
+    type.texture = checkVal(node, "texture") ? readTextureIndex(node, PROJTEXTURECOUNT, "projectile") : type.texture;
     type.onHitFragment = -1;
     type.onDeathFragment = -1;
     type.minAngle = arcBound(node, "minAngle");
@@ -93,8 +137,11 @@ projectileData readProjectileType(rapidxml::xml_node<>* node)
     type.spread = getValF(node, "spread", 0.0f) * PROJECTILEDEGREES;
     type.uniformSpread = getValF(node, "uniformSpread", 1.0f) != 0.0f;
     if (type.numProjectiles > MOSTSHOTSINAVOLLEY) {
-        std::cout << "Error, projectile " << type.name << " fires " << type.numProjectiles
-                  << " shots at once, held to " << MOSTSHOTSINAVOLLEY << std::endl;
+        std::string held = std::to_string(type.numProjectiles) + " shots at once, held to " +
+                           std::to_string(MOSTSHOTSINAVOLLEY);
+        reportData(placeOf(node, attributeOf(node, "numProjectiles")), dataSeverity::error,
+                   "projectile " + quoted(type.name) + " fires " + held,
+                   "Error, projectile " + type.name + " fires " + held);
         type.numProjectiles = MOSTSHOTSINAVOLLEY;
     }
     return type;
@@ -129,6 +176,15 @@ void readFactions(Universe& universe)
         for (rapidxml::xml_node<>* relation = firstElement(holder, "relation"); relation;
              relation = nextElement(relation, "relation")) {
             std::string target = getVal(relation, "name");
+            dataContext reading(relation);
+            // Asked even of a relation that goes unused, so the attribute counts as known.
+            checkVal(relation, "attitude");
+            bool known = false;
+            for (const std::string& name : universe.factionNames)
+                known = known || name == target;
+            if (!known)
+                reportData(placeOf(relation, attributeOf(relation, "name")), dataSeverity::error,
+                           "relation to " + quoted(target) + ", which is no faction: ignored", "");
             bool decoded = false;
             int16_t attitude = 0;
             for (size_t column = 0; column < universe.factionNames.size(); ++column) {
@@ -159,13 +215,17 @@ void readProjectileTypes(Universe& universe)
          node = nextElement(node, "projectile"), ++k) {
         for (rapidxml::xml_node<>* fragment = firstElement(node, "fragment"); fragment;
              fragment = nextElement(fragment, "fragment")) {
-            if (!checkVal(fragment, "trigger"))
+            if (!checkVal(fragment, "trigger")) {
+                reportData(placeOf(fragment), dataSeverity::warning, "fragment without a trigger: ignored", "");
                 continue;
+            }
             std::string fragType = getVal(fragment, "fragType");
             int32_t index = findProjectileType(fragType);
             if (index < 0) {
-                std::cout << "Error, bad projectile name " << fragType << " for fragment in projectile "
-                          << getVal(node, "name") << std::endl;
+                reportData(placeOf(fragment, attributeOf(fragment, "fragType")), dataSeverity::error,
+                           "fragment of " + quoted(fragType) + ", which is no projectile type",
+                           "Error, bad projectile name " + fragType + " for fragment in projectile " +
+                               getVal(node, "name"));
                 continue;
             }
             std::string trigger = getVal(fragment, "trigger");
@@ -174,8 +234,9 @@ void readProjectileTypes(Universe& universe)
             else if (trigger == "onDeath")
                 WEAPONDATA[k].onDeathFragment = index;
             else
-                std::cout << "Error, bad event type for projectile fragment, projectile " << getVal(node, "name")
-                          << std::endl;
+                reportData(placeOf(fragment, attributeOf(fragment, "trigger")), dataSeverity::error,
+                           "fragment trigger " + quoted(trigger) + " is neither onHit nor onDeath",
+                           "Error, bad event type for projectile fragment, projectile " + getVal(node, "name"));
         }
     }
 }
@@ -186,13 +247,15 @@ void readShipTypes(Universe& universe)
         shipDataStruct type;
         type.name = getVal(node, "name");
         int32_t aiType = truncToInt(getValF(node, "aiType", 4.0f));
-        if (aiType > INT16_MAX)
-            aiType = INT16_MAX;
-        if (aiType < INT16_MIN)
-            aiType = INT16_MIN;
-        type.aiType = static_cast<int16_t>(aiType);
+        int32_t heldType = std::max<int32_t>(INT16_MIN, std::min<int32_t>(INT16_MAX, aiType));
+        if (heldType != aiType)
+            reportData(placeOf(node, attributeOf(node, "aiType")), dataSeverity::error,
+                       "aiType " + std::to_string(aiType) + " is beyond a behaviour number's range: held to " +
+                           std::to_string(heldType),
+                       "");
+        type.aiType = static_cast<int16_t>(heldType);
         if (checkVal(node, "texture"))
-            type.texture = universe.loadDynamicTexture(getVal(node, "texture"), 1);
+            type.texture = loadPicture(universe, node, "texture");
         readPresentFields(node, type, SHIPFIELDS);
         for (rapidxml::xml_node<>* trail = firstElement(node, "trail"); trail; trail = nextElement(trail, "trail")) {
             // The last trail wins, each starting from the trail defaults.
@@ -202,8 +265,10 @@ void readShipTypes(Universe& universe)
             readPresentFields(trail, type, TRAILFIELDS);
         }
         if (type.length > LONGESTTRAIL) {
-            std::cout << "Error, ship " << type.name << " has a trail " << type.length << " long, held to "
-                      << LONGESTTRAIL << std::endl;
+            std::string held = std::to_string(type.length) + " long, held to " + std::to_string(LONGESTTRAIL);
+            reportData(placeOf(firstElement(node, "trail")), dataSeverity::error,
+                       "ship " + quoted(type.name) + " has a trail " + held,
+                       "Error, ship " + type.name + " has a trail " + held);
             type.length = LONGESTTRAIL;
         }
         universe.shipTypes.push_back(type);
@@ -213,6 +278,9 @@ void readShipTypes(Universe& universe)
             int32_t index = findProjectileType(getVal(weapon, "name"));
             if (index >= 0)
                 added.weapons.push_back(static_cast<uint32_t>(index));
+            else
+                reportData(placeOf(weapon, attributeOf(weapon, "name")), dataSeverity::error,
+                           "weapon " + quoted(getVal(weapon, "name")) + " is no projectile type: not fitted", "");
         }
     }
 }
@@ -220,7 +288,7 @@ void readShipTypes(Universe& universe)
 Star readStar(rapidxml::xml_node<>* node)
 {
     return Star({getValF(node, "xcoord"), getValF(node, "ycoord")}, getValF(node, "radius"),
-                getValF(node, "density") * GRAVITYMULTIPLIER, truncToInt(getValF(node, "texture")),
+                getValF(node, "density") * GRAVITYMULTIPLIER, readTextureIndex(node, TEXTURECOUNT, "main"),
                 getVal(node, "name"));
 }
 
@@ -228,7 +296,7 @@ Planet readPlanet(rapidxml::xml_node<>* node, int32_t id)
 {
     return Planet(id, getValF(node, "radius"), getValF(node, "density") * GRAVITYMULTIPLIER,
                   getValF(node, "orbitRadius"), getValF(node, "orbitSpeed"), getValF(node, "initLoc"),
-                  getValF(node, "rotationalSpeed"), getValF(node, "initRot"), truncToInt(getValF(node, "texture")),
+                  getValF(node, "rotationalSpeed"), getValF(node, "initRot"), readTextureIndex(node, TEXTURECOUNT, "main"),
                   getVal(node, "name"));
 }
 
@@ -240,9 +308,26 @@ void readStarSystem(Universe& universe, rapidxml::xml_node<>* starNode, WorldSta
     for (rapidxml::xml_node<>* node = firstElement(starNode, "planet"); node; node = nextElement(node, "planet")) {
         star.addPlanet(readPlanet(node, planetCounter));
         universe.planetDataList.push_back(readPlanetData(node));
+        int32_t owner = universe.planetDataList.back().factionOwner;
+        if (owner < -1 || owner >= static_cast<int32_t>(universe.factionNames.size()))
+            reportData(placeOf(node, attributeOf(node, "factionOwner")), dataSeverity::error,
+                       "factionOwner " + std::to_string(owner) + " is no faction: the factions run from 0 to " +
+                           std::to_string(static_cast<int32_t>(universe.factionNames.size()) - 1) + ", -1 for none",
+                       "");
         universe.extraPlanetData.emplace_back();
         std::vector<luaStringPair>& extra = universe.extraPlanetData.back();
+        // The script lists a planet's goods on demand, from the "name" and
+        // "price" of these children.
+        for (const char* goods : {"tradeGood", "equipment"}) {
+            noteChildAsked(node, goods);
+            for (rapidxml::xml_node<>* good = node->first_node(goods); checkingData() && good;
+                 good = good->next_sibling(goods)) {
+                noteAttributeAsked(good, "name", 4);
+                noteAttributeAsked(good, "price", 5);
+            }
+        }
         for (rapidxml::xml_node<>* data = firstElement(node, "extraData"); data; data = nextElement(data, "extraData")) {
+            noteAnyAttribute(data);
             for (rapidxml::xml_attribute<>* attribute = data->first_attribute(); attribute;
                  attribute = attribute->next_attribute()) {
                 luaStringPair pair{std::string(attribute->name(), attribute->name_size()),
@@ -264,12 +349,22 @@ bool readSavedObject(Universe& universe, rapidxml::xml_node<>* node, WorldState&
     if (isNamed(node, "projectileData")) {
         int32_t type = truncToInt(getValF(node, "shotType"));
         if (type < 0 || type >= static_cast<int32_t>(WEAPONDATA.size()))
-            std::cout << "Error, saved projectile of type " << type << ", which does not exist, dropped" << std::endl;
+            reportData(placeOf(node, attributeOf(node, "shotType")), dataSeverity::error,
+                       "saved projectile of type " + std::to_string(type) + ", which does not exist: dropped",
+                       "Error, saved projectile of type " + std::to_string(type) + ", which does not exist, dropped");
         else
             world.projectiles.emplace_back(node, universe);
         return true;
     }
     if (isNamed(node, "shipData")) {
+        // The ship itself says so in the game; the checker places it.
+        std::string type = getVal(node, "shiptype");
+        bool known = false;
+        for (const shipDataStruct& shipType : universe.shipTypes)
+            known = known || shipType.name == type;
+        if (!known)
+            reportData(placeOf(node, attributeOf(node, "shiptype")), dataSeverity::error,
+                       "saved ship of type " + quoted(type) + ", which the ship file does not have: a plain ship", "");
         world.ships.emplace_back(node, universe);
         return true;
     }
@@ -294,17 +389,22 @@ void initializeEmitters(Universe& universe)
 {
     std::cout << "Loading emitters" << std::endl;
     for (rapidxml::xml_node<>* emitter = firstElement(universe.emittersRoot); emitter; emitter = nextElement(emitter)) {
+        // Strays are named by the checker's pass over unknown names.
         if (!isNamed(emitter, "emitter")) {
-            std::cout << "Not a emitter" << std::endl;
+            reportData(placeOf(emitter), dataSeverity::warning, "", "Not a emitter");
             continue;
         }
         std::string name = getVal(emitter, "name");
-        universe.emitters.insertEmitter(name);
+        {
+            dataContext reading(emitter);
+            universe.emitters.insertEmitter(name);
+        }
         for (rapidxml::xml_node<>* uniform = firstElement(emitter); uniform; uniform = nextElement(uniform)) {
             if (!isNamed(uniform, "uniform")) {
-                std::cout << "Not a uniform" << std::endl;
+                reportData(placeOf(uniform), dataSeverity::warning, "", "Not a uniform");
                 continue;
             }
+            dataContext reading(uniform);
             universe.emitters.insertUniform(name, getVal(uniform, "name"), getVal(uniform, "value"));
         }
     }
@@ -318,7 +418,8 @@ int16_t decodeRelationship(const std::string& attitude)
         return -100;
     if (attitude == "neutral")
         return 0;
-    std::cout << "Relationship decode error: " << attitude << std::endl;
+    reportData(dataSeverity::error, "attitude " + quoted(attitude) + " is none of friendly, hostile, neutral: read as neutral",
+               "Relationship decode error: " + attitude);
     return 0;
 }
 
@@ -326,7 +427,8 @@ bool initializeStars(Universe& universe, lua_State* L)
 {
     int32_t worldCount = countWorlds(universe.universeRoot);
     if (worldCount == 0) {
-        std::cout << "Error, the universe file holds no world" << std::endl;
+        reportData(placeOf(universe.universeRoot), dataSeverity::error, "the universe file holds no world",
+                   "Error, the universe file holds no world");
         return false;
     }
 
@@ -349,12 +451,20 @@ bool initializeStars(Universe& universe, lua_State* L)
             } else if (isNamed(node, "wormhole")) {
                 int32_t target = truncToInt(getValF(node, "targetWorld"));
                 // Kept as read; the wormhole itself refuses to carry anyone there.
+                std::string leads = "wormhole in world " + std::to_string(worldNumber) + " leads to world " +
+                                    std::to_string(target);
                 if (target < 0 || target >= worldCount)
-                    std::cout << "Error, wormhole in world " << worldNumber << " leads to world " << target
-                              << ", which does not exist" << std::endl;
+                    reportData(placeOf(node, attributeOf(node, "targetWorld")), dataSeverity::error,
+                               leads + ", which does not exist", "Error, " + leads + ", which does not exist");
+                point arrival = {getValF(node, "targetXcoord"), getValF(node, "targetYcoord")};
+                if (std::fabs(arrival.x) > XBOUND || std::fabs(arrival.y) > YBOUND)
+                    reportData(placeOf(node, attributeOf(node, "targetXcoord")), dataSeverity::error,
+                               leads + " at (" + toString(arrival.x) + ", " + toString(arrival.y) +
+                                   "), outside its bounds (" + toString(-XBOUND) + " to " + toString(XBOUND) + ")",
+                               "");
                 world.wormholes.push_back(Wormhole(worldNumber, getValF(node, "xcoord"), getValF(node, "ycoord"),
-                                                   getValF(node, "radius"), target, getValF(node, "targetXcoord"),
-                                                   getValF(node, "targetYcoord"), universe.emitters));
+                                                   getValF(node, "radius"), target, arrival.x, arrival.y,
+                                                   universe.emitters));
             } else if (readSavedObject(universe, node, world)) {
                 savedObjects.push_back(node);
             }
@@ -380,7 +490,10 @@ Player* initializePlayer(Universe& universe)
     for (rapidxml::xml_node<>* node = firstElement(universe.playerRoot); node; node = nextElement(node)) {
         if (isNamed(node, "position")) {
             start = {getValF(node, "x"), getValF(node, "y")};
-        } else if (isNamed(node, "engine")) {
+        }
+        // A lookup that misses reports at the element that asked.
+        dataContext reading(node);
+        if (isNamed(node, "engine")) {
             engine = universe.getEngineData(getVal(node, "name"));
         } else if (isNamed(node, "hull")) {
             hull = universe.getHullData(getVal(node, "name"));
@@ -393,7 +506,9 @@ Player* initializePlayer(Universe& universe)
                 armament.push_back(static_cast<uint32_t>(index));
                 std::cout << "Loading weapon " << WEAPONDATA[index].name << " into player" << std::endl;
             } else {
-                std::cout << "Error loading weapon " << name << " onto player" << std::endl;
+                reportData(placeOf(node, attributeOf(node, "name")), dataSeverity::error,
+                           "weapon " + quoted(name) + " is no projectile type: not fitted",
+                           "Error loading weapon " + name + " onto player");
             }
         }
     }

@@ -4,6 +4,9 @@
 #include "worldState.h"
 
 #include "GravityWall.h"
+#include "dataCheck.h"
+#include "dataReport.h"
+#include "loadGalaxy.h"
 #include "player.h"
 #include "projectile.h"
 #include "ship.h"
@@ -83,7 +86,8 @@ bool walkEquipment(rapidxml::xml_node<>* root, const equipmentSection& kind, Vis
             continue;
         for (rapidxml::xml_node<>* entry = firstElement(section); entry; entry = nextElement(entry)) {
             if (!isNamed(entry, kind.item)) {
-                std::cout << kind.strayLine << std::endl;
+                // The checker names strays in its pass over unknown names.
+                reportData(placeOf(entry), dataSeverity::warning, "", kind.strayLine);
                 continue;
             }
             if (visit(entry))
@@ -110,7 +114,9 @@ Record lookupEquipment(rapidxml::xml_node<>* root, const equipmentSection& kind,
         return true;
     });
     if (!found) {
-        std::cout << "No match with " << name << std::endl;
+        reportData(dataSeverity::error,
+                   std::string("no ") + kind.item + " named \"" + name + "\" in the equipment file: the fallback is fitted",
+                   "No match with " + name);
         result = fallback;
     }
     return result;
@@ -269,7 +275,9 @@ uint32_t Universe::loadDynamicTexture(const std::string& name, int32_t mode)
             return entry.texture;
     }
     std::cout << "Dynamically loading " << name << std::endl;
-    uint32_t texture = loadSingleTexture(name, mode);
+    // A check with no OpenGL context can only decode the picture.
+    std::string reason;
+    uint32_t texture = checkingWithoutGL() ? (pictureReadable(name, reason) ? 1u : 0u) : loadSingleTexture(name, mode);
     dynamicTextures.push_back({texture, name});
     return texture;
 }

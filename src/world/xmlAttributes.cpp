@@ -3,6 +3,7 @@
 #include "xmlAttributes.h"
 
 #include "basics.h"
+#include "dataReport.h"
 
 #include <cerrno>
 #include <climits>
@@ -21,18 +22,64 @@ rapidxml::xml_attribute<>* findAttribute(rapidxml::xml_node<>* node, const std::
 {
     if (!node)
         return nullptr;
+    noteAttributeAsked(node, name.c_str(), name.size());
     return node->first_attribute(name.c_str(), name.size());
 }
 
-double textToDouble(const std::string& text)
+std::string attributeName(const rapidxml::xml_attribute<>* attribute)
 {
-    return std::atof(text.c_str());
+    return std::string(attribute->name(), attribute->name_size());
 }
 
-// atof, narrowed to float.
-float textToFloat(const std::string& text)
+std::string attributeText(const rapidxml::xml_attribute<>* attribute)
 {
-    return static_cast<float>(textToDouble(text));
+    return std::string(attribute->value(), attribute->value_size());
+}
+
+// While checking: a number that is no number at all, or that has more after
+// it, reads as what atof makes of it, which is seldom what was meant.
+void checkNumberText(rapidxml::xml_node<>* node, rapidxml::xml_attribute<>* attribute, const std::string& text)
+{
+    if (!checkingData())
+        return;
+    const char* start = text.c_str();
+    char* end = nullptr;
+    double value = std::strtod(start, &end);
+    std::string quoted = attributeName(attribute) + "=\"" + text + "\"";
+    if (end == start) {
+        reportData(placeOf(node, attribute), dataSeverity::error, quoted + " is not a number: read as 0", "");
+        return;
+    }
+    while (std::isspace(static_cast<unsigned char>(*end)))
+        ++end;
+    if (*end)
+        reportData(placeOf(node, attribute), dataSeverity::warning,
+                   quoted + " has text after its number: read as " + toString(static_cast<float>(value)), "");
+}
+
+// atof of the attribute's text (0 when absent). What is not finite at the
+// precision it is kept in ("nan", "inf", 1e39 for a float) reads as 0 with a
+// line naming the attribute and its file, so that no such number reaches the game.
+double readNumber(rapidxml::xml_node<>* node, rapidxml::xml_attribute<>* attribute, bool asFloat)
+{
+    if (!attribute)
+        return 0.0;
+    std::string text = attributeText(attribute);
+    checkNumberText(node, attribute, text);
+    double value = std::atof(text.c_str());
+    if (asFloat ? std::isfinite(static_cast<float>(value)) : std::isfinite(value))
+        return value;
+    std::string name = attributeName(attribute);
+    std::string file = documentFile(node);
+    reportData(placeOf(node, attribute), dataSeverity::error,
+               name + "=\"" + text + "\" is not a finite number: read as 0",
+               "Error, attribute " + name + (file.empty() ? "" : " in " + file) + " is not a finite number, read as 0");
+    return 0.0;
+}
+
+float readFloat(rapidxml::xml_node<>* node, rapidxml::xml_attribute<>* attribute)
+{
+    return static_cast<float>(readNumber(node, attribute, true));
 }
 
 // atol into 32 bits; strtol is used because it has a defined result on
@@ -112,6 +159,7 @@ rapidxml::xml_node<>* firstElement(rapidxml::xml_node<>* node, const char* name)
 {
     if (!node)
         return nullptr;
+    noteChildAsked(node, name);
     rapidxml::xml_node<>* child = node->first_node(name);
     while (child && child->type() != rapidxml::node_element)
         child = child->next_sibling(name);
@@ -122,6 +170,7 @@ rapidxml::xml_node<>* nextElement(rapidxml::xml_node<>* node, const char* name)
 {
     if (!node)
         return nullptr;
+    noteChildAsked(node->parent(), name);
     rapidxml::xml_node<>* sibling = node->next_sibling(name);
     while (sibling && sibling->type() != rapidxml::node_element)
         sibling = sibling->next_sibling(name);
@@ -137,6 +186,8 @@ std::string nodeName(rapidxml::xml_node<>* node)
 
 bool isNamed(rapidxml::xml_node<>* node, const char* name)
 {
+    if (node)
+        noteChildAsked(node->parent(), name);
     return nodeName(node) == name;
 }
 
@@ -163,7 +214,8 @@ std::string getVal(rapidxml::xml_node<>* node, const std::string& name, const st
 std::string getValND(rapidxml::xml_node<>* node, const std::string& name)
 {
     if (!checkVal(node, name)) {
-        std::cout << "Error, XML value " << name << " not present, and is required" << std::endl;
+        reportData(placeOf(node), dataSeverity::error, "<" + nodeName(node) + "> lacks the attribute " + name,
+                   "Error, XML value " + name + " not present, and is required");
         return "";
     }
     return getVal(node, name);
@@ -171,34 +223,40 @@ std::string getValND(rapidxml::xml_node<>* node, const std::string& name)
 
 float getValF(rapidxml::xml_node<>* node, const std::string& name)
 {
-    return textToFloat(getVal(node, name));
+    return readFloat(node, findAttribute(node, name));
 }
 
 float getValF(rapidxml::xml_node<>* node, const std::string& name, float fallback)
 {
-    if (!checkVal(node, name))
+    rapidxml::xml_attribute<>* attribute = findAttribute(node, name);
+    if (!attribute)
         return fallback;
-    return textToFloat(getVal(node, name));
+    return readFloat(node, attribute);
 }
 
 float getValFND(rapidxml::xml_node<>* node, const std::string& name)
 {
-    return textToFloat(getValND(node, name));
+    getValND(node, name);
+    return readFloat(node, findAttribute(node, name));
 }
 
 int32_t getValLIND(rapidxml::xml_node<>* node, const std::string& name)
 {
-    return textToInt(getValND(node, name));
+    std::string text = getValND(node, name);
+    if (rapidxml::xml_attribute<>* attribute = findAttribute(node, name))
+        checkNumberText(node, attribute, text);
+    return textToInt(text);
 }
 
 double getValD(rapidxml::xml_node<>* node, const std::string& name)
 {
-    return textToDouble(getVal(node, name));
+    return readNumber(node, findAttribute(node, name), false);
 }
 
 double getValDND(rapidxml::xml_node<>* node, const std::string& name)
 {
-    return textToDouble(getValND(node, name));
+    getValND(node, name);
+    return readNumber(node, findAttribute(node, name), false);
 }
 
 int32_t truncToInt(double value)
@@ -219,6 +277,18 @@ uint32_t truncToUint(double value)
     if (value >= 4294967295.0)
         return UINT32_MAX;
     return static_cast<uint32_t>(value);
+}
+
+int32_t readWholeNumber(rapidxml::xml_node<>* node, const char* name, double value)
+{
+    int32_t whole = truncToInt(value);
+        double exact = checkingData() ? std::atof(getVal(node, name).c_str()) : 0.0;
+    if (std::isfinite(exact) && (exact > 2147483647.0 || exact < -2147483648.0))
+        reportData(placeOf(node, node ? node->first_attribute(name) : nullptr), dataSeverity::error,
+                   std::string(name) + "=\"" + getVal(node, name) + "\" is beyond a whole number's range: held to " +
+                       std::to_string(whole),
+                   "");
+    return whole;
 }
 
 void addAttribValue(rapidxml::xml_document<>& doc, rapidxml::xml_node<>* node, const char* name, float value)
@@ -297,9 +367,12 @@ void parseXMLText(std::vector<char>& buffer, rapidxml::xml_document<>& doc, cons
         buffer.push_back('\0');
     if (scanXMLNesting(buffer.data(), XMLNESTINGLIMIT).depth > XMLNESTINGLIMIT)
         throw std::runtime_error("elements nested too deeply in " + fileName);
+    noteDocumentText(doc, buffer.data(), buffer.size() - 1, fileName);
     try {
         doc.parse<0>(buffer.data());
     } catch (const rapidxml::parse_error& error) {
+        reportData(placeAtOffset(doc, static_cast<size_t>(error.where<char>() - buffer.data())), dataSeverity::error,
+                   error.what(), "");
         doc.clear();
         throw std::runtime_error(std::string(error.what()) + " in " + fileName);
     }

@@ -53,6 +53,9 @@ double getValDND(rapidxml::xml_node<>* node, const std::string& name);
 int32_t truncToInt(double value);
 /// The same for an unsigned field: what is negative or not a number gives 0.
 uint32_t truncToUint(double value);
+/// truncToInt of a value read from the element's attribute; while checking, a
+/// value beyond the 32-bit range is reported as held to it.
+int32_t readWholeNumber(rapidxml::xml_node<>* node, const char* name, double value);
 
 // One numeric attribute of a record read from an element: it lands either in
 // a float field or in an integer field (read as a float and truncated). Tables
@@ -75,7 +78,7 @@ void readPresentFields(rapidxml::xml_node<>* node, Record& record, const attribu
         if (field.floatField)
             record.*field.floatField = getValF(node, field.attribute);
         else
-            record.*field.intField = truncToInt(getValD(node, field.attribute));
+            record.*field.intField = readWholeNumber(node, field.attribute, getValD(node, field.attribute));
     }
 }
 
