@@ -55,6 +55,9 @@ protected:
 TEST_F(PlayerDir, AFreshPlayerGetsTheInstalledDataAndAPrivateSavesDirectory)
 {
     install("1.0", {{"ui.lua", "ui 1"}, {"sounds/engine.wav", "wav 1"}});
+    // The font links to another package's file, found as the link is walked.
+    fs::create_directories(root + "/usr/share/fonts");
+    testsupport::writeFile(root + "/usr/share/fonts/DejaVuSans.ttf", "font");
     fs::create_symlink("../../fonts/DejaVuSans.ttf", installed + "/subatomic.tsoonami.ttf");
     EXPECT_EQ(prepare(), "");
     EXPECT_EQ(mine("ui.lua"), "ui 1");
@@ -63,6 +66,7 @@ TEST_F(PlayerDir, AFreshPlayerGetsTheInstalledDataAndAPrivateSavesDirectory)
     EXPECT_TRUE(fs::is_directory(player + "/saves"));
     // The font is followed through the install's own link.
     EXPECT_EQ(fs::read_symlink(player + "/subatomic.tsoonami.ttf").string(), installed + "/subatomic.tsoonami.ttf");
+    EXPECT_EQ(mine("subatomic.tsoonami.ttf"), "font");
     struct stat info;
     ASSERT_EQ(stat(player.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);

@@ -162,7 +162,7 @@ void refresh(const fs::path& installed, const fs::path& player, const Manifest& 
     fs::recursive_directory_iterator walk(installed), end;
     for (; walk != end; ++walk) {
         const fs::path& from = walk->path();
-        std::string relative = fs::relative(from, installed).generic_string();
+        std::string relative = from.lexically_relative(installed).generic_string();
         if (relative == installStampFile() || relative.find('\n') != std::string::npos)
             continue;
         fs::path to = player / relative;
