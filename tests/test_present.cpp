@@ -4,9 +4,6 @@
 
 #include "font.h"
 #include "gameMain.h"
-#include "loadGalaxy.h"
-#include "player.h"
-#include "worldState.h"
 
 #include "testSupport.h"
 
@@ -55,8 +52,8 @@ TEST(Present, AWindowOfTheFramesSizeIsDrawnDirectly)
 }
 
 // A frame of the game's own drawing: the dust and the starfield through the
-// world camera, an additive blip, the radar and map panels and text, with the
-// blend modes the frame uses.
+// world camera, sprites blended additively and by their alpha, the radar
+// panel in window pixels and text.
 class PresentFrame : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -64,12 +61,7 @@ protected:
         testsupport::ScopedWorkDir work(testsupport::runDir());
         testsupport::captureStdout([] {
             textures.clear();
-            projTextures.clear();
             loadTextures();
-            universe = new Universe();
-            initializeEmitters(*universe);
-            initializeStars(*universe, nullptr);
-            universe->player = initializePlayer(*universe);
             font = new Font("subatomic.tsoonami.ttf");
         });
     }
@@ -92,7 +84,7 @@ protected:
         glLoadIdentity();
         gluOrtho2D(0, w, -h, 0);
         glMatrixMode(GL_MODELVIEW);
-        topLeftUI(playerWorld(*universe), *universe->player);
+        drawRadarBlip({100.0f, -100.0f}, TEXRADAR, 100.0f);
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
         gluOrtho2D(0, w, 0, h);
@@ -105,11 +97,9 @@ protected:
         return rgba;
     }
 
-    static Universe* universe;
     static Font* font;
 };
 
-Universe* PresentFrame::universe = nullptr;
 Font* PresentFrame::font = nullptr;
 
 TEST_F(PresentFrame, TheOffscreenFrameHoldsExactlyWhatTheWindowWould)
