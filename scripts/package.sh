@@ -10,9 +10,11 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:-$root/build-package}"
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  # A fresh package build takes Debian's hardening flags.
-  eval "$(dpkg-buildflags --export=sh)"
+  # A fresh package build takes Debian's hardening flags, and builds only
+  # what the package holds (not the tests) before packaging.
+  eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUONZEL_BENCH=OFF \
+    -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON \
     -DCMAKE_C_FLAGS="$CFLAGS $CPPFLAGS" -DCMAKE_CXX_FLAGS="$CXXFLAGS $CPPFLAGS" \
     -DCMAKE_EXE_LINKER_FLAGS="$LDFLAGS" >/dev/null
 fi
