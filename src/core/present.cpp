@@ -89,8 +89,6 @@ bool startPresentation(int windowWidth, int windowHeight)
 
 bool presentationScaled() { return presentation.scaled; }
 
-FrameRect presentedRect() { return presentation.rect; }
-
 void presentFrame()
 {
     if (!presentation.scaled) {

@@ -24,9 +24,6 @@ bool startPresentation(int windowWidth, int windowHeight);
 /// True while the frame is drawn offscreen and scaled into the window.
 bool presentationScaled();
 
-/// Where the frame is shown in the window.
-FrameRect presentedRect();
-
 /// Shows the finished frame (scaled when offscreen), swaps the buffers, and
 /// binds the frame again for the next one.
 void presentFrame();
