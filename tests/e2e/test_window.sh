@@ -7,6 +7,23 @@
 source "$(dirname "$0")/lib.sh" "$1" "$2" "$3" window
 source "$(dirname "$0")/pixels.sh"
 
+# Without a display: --help and --version answer without a window; a bad
+# option prints the usage and exits 2, remembering nothing.
+while read -r status expected options; do
+  code=0
+  (cd "$WORK" && env -u DISPLAY "${GAME_ENV[@]}" "$GAME" $options >"$OUT/answer.txt" 2>&1) || code=$?
+  [ "$code" -eq "$status" ] || fail "quonzel $options exited with $code, not $status"
+  grep -q -- "$expected" "$OUT/answer.txt" || fail "quonzel $options did not print $expected"
+done <<'CASES'
+0 --window --help
+0 ^quonzel --version
+2 Usage: --bogus
+2 --window --window 10x10
+2 --volume --volume 101
+2 Usage: --fullscreen --volume
+CASES
+[ ! -e "$WORK/settings.ini" ] || fail "an option that was refused was remembered"
+
 start_display
 record_sound_to "$OUT/sound.wav"
 
