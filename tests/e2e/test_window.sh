@@ -82,10 +82,17 @@ spot="12x12+$(( $(window_x "$cx") - 6 ))+$(( $(window_y "$cy") - 6 ))"
 [ "$(region_mean "$OUT/computer.png" "$spot")" != "$(region_mean "$OUT/hover.png" "$spot")" ] ||
   fail "nothing changed at the button's scaled place ($spot) when the cursor came"
 
-click_at "$cx" "$cy"
+# The press, with the cursor just seen over the button.
+xdotool mousedown 1; sleep 0.15; xdotool mouseup 1
 wait_for_line "Deleting close"
-import -display "$DISPLAY" -window "$GAME_WINDOW" "$OUT/closed.png"
-expect_greater "$panel_open" "$(region_mean "$OUT/closed.png" "$panel")" "the ship computer is still on screen after Close"
+# The display is drawn once more in the frame that drops it: look until it is gone.
+for _ in $(seq 50); do
+  import -display "$DISPLAY" -window "$GAME_WINDOW" "$OUT/closed.png"
+  panel_closed=$(region_mean "$OUT/closed.png" "$panel")
+  awk -v a="$panel_open" -v b="$panel_closed" 'BEGIN { exit !(a > b) }' && break
+  sleep 0.2
+done
+expect_greater "$panel_open" "$panel_closed" "the ship computer is still on screen after Close"
 tap_key q
 expect_exit 0
 silent_recording
