@@ -12,6 +12,7 @@ PACKAGES=(
   xvfb xauth xdotool x11-apps x11-utils imagemagick sox fonts-dejavu-core
   libgl1-mesa-dri mesa-utils libopenal1 lua5.1
   clang libclang-rt-14-dev
+  dpkg-dev lintian libpng-dev
 )
 
 missing=()

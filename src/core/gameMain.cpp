@@ -7,6 +7,9 @@
 #include "loadGalaxy.h"
 #include "options.h"
 #include "luaHelpers.h"
+#include "playerDir.h"
+#include "present.h"
+#include "settings.h"
 #include "planet.h"
 #include "player.h"
 #include "projectile.h"
@@ -52,6 +55,8 @@ void startEngineSound(GameState& game, int argc, char** argv)
     alSourcef(game.engineSource, AL_ROLLOFF_FACTOR, 1.0f);
     alSource3f(game.engineSource, AL_POSITION, 0.0f, 0.0f, 0.0f);
     alSourcei(game.engineSource, AL_LOOPING, AL_TRUE);
+    if (game.volume >= 0)
+        alSourcef(game.engineSource, AL_GAIN, static_cast<float>(game.volume) / 100.0f);
     alListener3f(AL_POSITION, 0.0f, 0.0f, 0.0f);
     alSourcePlay(game.engineSource);
     alSource3f(game.engineSource, AL_POSITION, 0.0f, 0.0f, 0.0f);
@@ -272,7 +277,9 @@ void processShips(Universe& universe, Player* player, int dt, int now)
     }
 }
 
-bool openWindow()
+bool openWindow() { return openWindow(GameSettings()); }
+
+bool openWindow(const GameSettings& settings)
 {
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "SDL init failed: %s\n", SDL_GetError());
@@ -282,8 +289,23 @@ bool openWindow()
     std::atexit(SDL_Quit);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_putenv(const_cast<char*>("SDL_VIDEO_CENTERED=center"));
-    if (!SDL_SetVideoMode(w, h, 32, SDL_OPENGL)) {
-        std::printf("Unable to set %d x %d 32b video: %s\n", w, h, SDL_GetError());
+    int width = w, height = h;
+    Uint32 flags = SDL_OPENGL;
+    if (settings.fullscreen) {
+        // The desktop's resolution, reported before the first mode is set.
+        const SDL_VideoInfo* desktop = SDL_GetVideoInfo();
+        if (desktop && desktop->current_w > 0 && desktop->current_h > 0) {
+            width = desktop->current_w;
+            height = desktop->current_h;
+        }
+        flags |= SDL_FULLSCREEN;
+    } else if (settings.windowWidth > 0 && settings.windowHeight > 0) {
+        width = settings.windowWidth;
+        height = settings.windowHeight;
+    }
+    SDL_Surface* screen = SDL_SetVideoMode(width, height, 32, flags);
+    if (!screen) {
+        std::printf("Unable to set %d x %d 32b video: %s\n", width, height, SDL_GetError());
         std::fflush(stdout);
         std::exit(1);
     }
@@ -296,6 +318,8 @@ bool openWindow()
         std::printf("Error, %s\n", glewGetErrorString(glewStatus));
     else
         std::cout << "Glew is initialized" << std::endl;
+    // The frame keeps its own size; a window of another size shows it scaled.
+    startPresentation(screen->w, screen->h);
     return true;
 }
 
@@ -459,7 +483,7 @@ bool runFrame(GameState& game, uint32_t ticks, const PointerInput* given)
     screenProjection(-w, 0.0, -h, 0.0);
     topRightUI(playerWorld(universe), *universe.player);
 
-    SDL_GL_SwapBuffers();
+    presentFrame();
     glClear(GL_COLOR_BUFFER_BIT);
     return true;
 }
@@ -501,11 +525,20 @@ int gameMain(int argc, char** argv)
     }
     if (options.check)
         return runDataCheck(options.checkDir, options.checkSave);
+    // Installed, the game works in the player's own directory.
+    if (!enterPlayerDir())
+        return 1;
+    bool chosen = false;
+    GameSettings settings = applyOptions(loadSettings(settingsFile()), options, chosen);
     seedRandom(static_cast<uint32_t>(std::time(nullptr)));
     std::cout << "Starting this thing" << std::endl;
-    if (!openWindow())
+    if (!openWindow(settings))
         return 1;
+    // Remembered once the window they asked for has opened.
+    if (chosen && !saveSettings(settingsFile(), settings))
+        std::cout << "Error, cannot write " << settingsFile() << std::endl;
     GameState game;
+    game.volume = settings.volume;
     if (!startGame(game, argc, argv))
         return 1;
     while (gameFrame(game, SDL_GetTicks())) {

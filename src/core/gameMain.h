@@ -15,6 +15,7 @@ class Font;
 class Universe;
 class WorldState;
 class Player;
+struct GameSettings;
 struct lua_State;
 
 // Everything the main function owns for the whole run.
@@ -44,6 +45,7 @@ struct GameState {
     float green[4] = {0.0f, 0.7f, 0.0f, 1.0f};
 
     ALuint engineSource = 0;
+    int volume = -1;  // the engine's volume, 0 to 100; -1 leaves its gain alone
     bool soundStarted = false;
 };
 
@@ -58,8 +60,11 @@ struct PointerInput {
 /// Runs the whole game; the process's exit status.
 int gameMain(int argc, char** argv);
 
-/// Opens the centred window with its OpenGL context; false when it cannot.
+/// Opens the centred window of the frame's size with its OpenGL context;
+/// false when it cannot.
 bool openWindow();
+/// The same with the window size or full screen of the settings.
+bool openWindow(const GameSettings& settings);
 
 /// Loads textures, the universe, the script, the font and the worlds, and
 /// places the player and the first ship; false when the galaxy cannot be built.

@@ -14,6 +14,8 @@ rm -rf "$OUT"
 mkdir -p "$OUT"
 WORK="$(mktemp -d "/tmp/quonzel-e2e-$SCENARIO-XXXXXX")"
 cp -r "$RUNDIR"/. "$WORK"/
+# Options remembered by a game run by hand in the build's directory are not the test's.
+rm -f "$WORK/settings.ini"
 GAME_PID=""
 XVFB_PID=""
 
@@ -66,8 +68,9 @@ if [ -n "${GAME_PRELOAD:-}" ]; then
   GAME_ENV=(LD_PRELOAD="$GAME_PRELOAD" ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0")
 fi
 
+# Starts the game in the working directory, with the given options.
 start_game() {
-  (cd "$WORK" && exec env "${GAME_ENV[@]}" "$GAME" >"$OUT/stdout.txt" 2>"$OUT/stderr.txt") &
+  (cd "$WORK" && exec env "${GAME_ENV[@]}" "$GAME" "$@" >"$OUT/stdout.txt" 2>"$OUT/stderr.txt") &
   GAME_PID=$!
   local window=""
   for _ in $(seq 300); do
