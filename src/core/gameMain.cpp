@@ -2,6 +2,7 @@
 #include "gameMain.h"
 
 #include "GravityWall.h"
+#include "drawBatch.h"
 #include "font.h"
 #include "loadGalaxy.h"
 #include "options.h"
@@ -244,6 +245,7 @@ void processWormholes(Universe& universe, int now)
 
 void processProjectiles(WorldState& world, Universe& universe, int dt, int now)
 {
+    drawbatch::SpritePass sprites;
     for (auto it = world.projectiles.begin(); it != world.projectiles.end();) {
         if (it->update(dt, world, universe, now))
             ++it;
@@ -261,6 +263,7 @@ void processStars(WorldState& world, Player* player, int dt)
 void processShips(Universe& universe, Player* player, int dt, int now)
 {
     WorldState& world = playerWorld(universe);
+    drawbatch::SpritePass sprites;
     for (auto it = world.ships.begin(); it != world.ships.end();) {
         if (it->update(dt, now, universe, player)) {
             it->draw();
