@@ -6,16 +6,20 @@
 #include "gameMain.h"
 #include "loadGalaxy.h"
 #include "player.h"
+#include "projectile.h"
+#include "ship.h"
 #include "worldState.h"
 
 #include "testSupport.h"
 
 #include <GL/glew.h>
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <list>
 #include <random>
 #include <string>
 #include <vector>
@@ -75,16 +79,35 @@ Difference compare(const std::vector<unsigned char>& a, const std::vector<unsign
     return d;
 }
 
-// Draws the same thing object by object and batched, and compares.
-Difference drawnBothWays(const std::function<void()>& draw)
+// Draws the same thing object by object and batched, and compares the
+// pictures that read gives after each.
+Difference drawnBothWays(const std::function<void()>& draw,
+                         const std::function<std::vector<unsigned char>()>& read = frameBuffer)
 {
     drawbatch::setEnabled(false);
     draw();
-    std::vector<unsigned char> literal = frameBuffer();
+    std::vector<unsigned char> literal = read();
     drawbatch::setEnabled(true);
     draw();
-    return compare(literal, frameBuffer());
+    return compare(literal, read());
 }
+
+// Every frame the game finished, as it was just before its buffer swap (the
+// linker routes the game's swap through the wrapper below).
+std::vector<std::vector<unsigned char>> framesShown;
+bool keepFrames = false;
+
+} // namespace
+
+extern "C" void __real_SDL_GL_SwapBuffers();
+extern "C" void __wrap_SDL_GL_SwapBuffers()
+{
+    if (keepFrames)
+        framesShown.push_back(frameBuffer());
+    __real_SDL_GL_SwapBuffers();
+}
+
+namespace {
 
 } // namespace
 
@@ -119,4 +142,160 @@ TEST(DrawBatch, FrameTimeGraphLightsTheSamePixels)
             EXPECT_EQ(d.pixels, 0) << c.name << ", index " << index << ":" << d.where;
         }
     }
+}
+
+namespace {
+
+// The shipped game, started once for the whole program.
+class ShippedGame : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        testsupport::ScopedWorkDir work(testsupport::runDir());
+        textures.clear();
+        projTextures.clear();
+        uiTextures.clear();
+        seedRandom(1);
+        game = new GameState;
+        std::string out = testsupport::captureStdout([] { started = startGame(*game, 0, nullptr); });
+        setSavesRoot(testsupport::makeTempDir("quonzel-drawbatch-"));
+    }
+
+    static void TearDownTestSuite() { shutdownGame(*game); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(started);
+        drawbatch::setEnabled(true);
+    }
+
+    // One frame of play dt after the last, the space bar held.
+    static void play(uint32_t dt)
+    {
+        clock += dt;
+        SDL_GetKeyState(nullptr)[SDLK_SPACE] = 1;
+        PointerInput still;
+        testsupport::captureStdout([&] { gameFrame(*game, clock, still); });
+        SDL_GetKeyState(nullptr)[SDLK_SPACE] = 0;
+    }
+
+    static WorldState& world() { return playerWorld(*game->universe); }
+
+    static GameState* game;
+    static bool started;
+    static uint32_t clock;
+};
+
+GameState* ShippedGame::game = nullptr;
+bool ShippedGame::started = false;
+uint32_t ShippedGame::clock = 0;
+
+} // namespace
+
+TEST_F(ShippedGame, TextFromTheAtlasInOneGlBeginIsTheSameText)
+{
+    Font& font = *game->font;
+    struct Case {
+        const char* text;
+        float size;
+        bool centred;
+        double top;  // of the projection: 100 for the ship computer's panels, h for the statistics
+    };
+    const Case cases[] = {
+        {"FPS: 61.2345", 20.0f, false, double(h)},
+        {"Projectiles: 1234  Ships: 16", 20.0f, false, double(h)},
+        {"Player HP: -0.5 {[(|)]} @#$%^&*~", 20.0f, true, double(h)},
+        {"Buy fuel", 1.0f, true, 100.0},
+        {"AVWAjgq", 100.0f, false, double(h)},
+    };
+    for (const Case& c : cases) {
+        Difference d = drawnBothWays([&] {
+            windowPixels();
+            glMatrixMode(GL_PROJECTION);
+            glLoadIdentity();
+            gluOrtho2D(0, c.top == h ? w : 100.0, 0, c.top);
+            glMatrixMode(GL_MODELVIEW);
+            float x = c.top == h ? 37.3f : 20.7f, y = c.top == h ? 411.6f : 50.2f;
+            font.displayText(c.text, x, y, c.size, c.centred);
+        });
+        EXPECT_EQ(d.pixels, 0) << c.text << ":" << d.where;
+    }
+}
+
+TEST_F(ShippedGame, GatheredShotsAndShipsShowTheSamePictureOnlyWhereOrderCannotShow)
+{
+    // Shots of every type and ships of every type on top of one another, in the
+    // ships' trails: any order that mattered would show.
+    WorldState& here = world();
+    here.projectiles.clear();
+    here.ships.clear();
+    for (int i = 0; i < 60; ++i) {
+        point at = {400.0f + 7.0f * (i % 10), 300.0f + 5.0f * (i / 10)};
+        int type = static_cast<int>(i % WEAPONDATA.size());
+        here.projectiles.push_back(Projectile(at, 0.3f * i, here, type, 0.0f, 0.0f, 1, {}));
+    }
+    const std::vector<shipDataStruct>& types = game->universe->shipTypes;
+    testsupport::captureStdout([&] {
+        for (size_t i = 0; i < 12; ++i)
+            here.ships.push_back(Ship({380.0f + 20.0f * i, 320.0f - 10.0f * i}, types[i % types.size()].name,
+                                      static_cast<unsigned>(i % 3), *game->universe));
+    });
+    const std::list<Projectile> shots = here.projectiles;
+    const std::list<Ship> ships = here.ships;
+    struct Case {
+        const char* name;
+        GLenum destination;
+    };
+    for (const Case& c : {Case{"adding", GL_ONE}, Case{"covering", GL_ONE_MINUS_SRC_ALPHA}}) {
+        Difference d = drawnBothWays([&] {
+            here.projectiles = shots;
+            here.ships = ships;
+            seedRandom(5);
+            testsupport::gameCamera(450.0f, 300.0f, 600.0f);
+            glEnable(GL_TEXTURE_2D);
+            glEnable(GL_BLEND);
+            glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+            glTranslatef(0.0f, 0.0f, -1.0f);
+            glBlendFunc(GL_SRC_ALPHA, c.destination);
+            glColor4f(1.0f, 0.0f, 0.0f, 1.0f);
+            testsupport::captureStdout([&] {
+                processProjectiles(here, *game->universe, 16, static_cast<int>(clock));
+                processShips(*game->universe, game->universe->player, 16, static_cast<int>(clock));
+            });
+        });
+        EXPECT_GT(testsupport::litPixels(), 2000) << c.name;
+        EXPECT_EQ(d.pixels, 0) << c.name << ":" << d.where;
+    }
+}
+
+TEST_F(ShippedGame, TheShippedFrameIsTheSamePictureBatched)
+{
+    // Some fighting first: shots of every weapon, ships and their trails, explosions.
+    for (int i = 0; i < 240; ++i) {
+        if (i % 30 == 0)
+            game->universe->player->setWeapon(static_cast<unsigned>((i / 30) % 7));
+        play(16);
+    }
+    ASSERT_GT(world().projectiles.size(), 5u);
+    ASSERT_GT(world().ships.size(), 5u);
+    testsupport::captureStdout([] { game->universe->saveGame("1"); });
+    const GameState before = *game;
+    const uint32_t start = clock;
+    framesShown.clear();
+    keepFrames = true;
+
+    // The same frames from the same saved state, each way; the last of them compared.
+    Difference d = drawnBothWays([&] {
+        testsupport::captureStdout([] { game->universe->loadGame("1", game->script); });
+        *game = before;
+        clock = start;
+        seedRandom(11);
+        for (int i = 0; i < 3; ++i)
+            play(16);
+    }, [] { return framesShown.back(); });
+    keepFrames = false;
+    ASSERT_EQ(framesShown.size(), 6u);
+    // The frames really are pictures, and they change from frame to frame.
+    EXPECT_GT(compare(framesShown[1], framesShown[2]).pixels, 1000);
+    EXPECT_EQ(d.pixels, 0) << d.where;
 }
