@@ -5,10 +5,13 @@
 #include <AL/alut.h>
 #include <SDL.h>
 #include <SOIL/SOIL.h>
+#include <malloc.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <sstream>
+#include <utility>
 
 const int32_t w = 1280;
 const int32_t h = 1024;
@@ -38,6 +41,70 @@ const char* const PROJTEXTUREFILES[PROJTEXTURECOUNT] = {
 const char* const UITEXTUREFILES[UITEXTURECOUNT] = {
     "buttonUp.png", "buttonSel.png", "buttonDown.png", "buttonDownSel.png", "arrow.png",
 };
+
+// A picture as decoded from its file, turned upside down so that row 0 is its
+// bottom row (texture row 0); no pixels when it could not be read (SOIL's last
+// result then says why).
+struct Picture {
+    unsigned char* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+};
+
+Picture decodePicture(const std::string& fileName)
+{
+    Picture picture;
+    picture.pixels = SOIL_load_image(fileName.c_str(), &picture.width, &picture.height, &picture.channels,
+                                     SOIL_LOAD_AUTO);
+    if (!picture.pixels)
+        return picture;
+    const size_t row = static_cast<size_t>(picture.width) * static_cast<size_t>(picture.channels);
+    for (int top = 0, bottom = picture.height - 1; top < bottom; ++top, --bottom)
+        std::swap_ranges(picture.pixels + row * static_cast<size_t>(top),
+                         picture.pixels + row * static_cast<size_t>(top + 1),
+                         picture.pixels + row * static_cast<size_t>(bottom));
+    return picture;
+}
+
+void freePicture(Picture& picture)
+{
+    if (picture.pixels)
+        SOIL_free_image_data(picture.pixels);
+    picture.pixels = nullptr;
+}
+
+// A new texture of the picture in its own channels, sampled as the image
+// loader sets its textures up, its mipmaps made by the driver; 0 when there is
+// no picture.
+uint32_t uploadPicture(const Picture& picture, bool mipmaps)
+{
+    static const GLenum formats[5] = {0, GL_LUMINANCE, GL_LUMINANCE_ALPHA, GL_RGB, GL_RGBA};
+    if (!picture.pixels || picture.channels < 1 || picture.channels > 4 || picture.width <= 0 ||
+        picture.height <= 0)
+        return 0;
+    const GLenum format = formats[picture.channels];
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    GLint alignment = 4;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), picture.width, picture.height, 0, format,
+                 GL_UNSIGNED_BYTE, picture.pixels);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+    if (mipmaps)
+        glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+    return texture;
+}
+
+// Hands the memory the decoding freed back to the system, so that it does not
+// stay resident for the whole run.
+void releaseFreedMemory() { malloc_trim(0); }
 
 } // namespace
 
@@ -120,12 +187,11 @@ uint32_t textureAt(const std::vector<uint32_t>& list, int32_t slot)
 
 uint32_t loadSingleTexture(const std::string& fileName, int mode)
 {
-    unsigned int flags = SOIL_FLAG_INVERT_Y;
-    if (mode == 1)
-        flags |= SOIL_FLAG_MIPMAPS;
-    else if (mode != 0)
+    if (mode != 0 && mode != 1)
         return 0;
-    uint32_t texture = SOIL_load_OGL_texture(fileName.c_str(), SOIL_LOAD_AUTO, SOIL_CREATE_NEW_ID, flags);
+    Picture picture = decodePicture(fileName);
+    uint32_t texture = uploadPicture(picture, mode == 1);
+    freePicture(picture);
     if (texture == 0)
         std::cout << "SOIL error loading " << fileName << ": " << SOIL_last_result() << std::endl;
     else
@@ -143,16 +209,39 @@ uint32_t loadSingleTexture(const std::string& fileName, std::vector<uint32_t>& l
 void loadTextures()
 {
     glEnable(GL_TEXTURE_2D);
+    // The shots' three pictures are also slots of the main list: each file is
+    // decoded once and given to both textures.
+    std::vector<std::pair<std::string, Picture>> shared;
+    for (const char* file : PROJTEXTUREFILES)
+        shared.emplace_back(file, Picture{});
+    auto load = [&](const char* file, std::vector<uint32_t>& list, bool mipmaps) {
+        for (auto& [name, picture] : shared) {
+            if (name != file)
+                continue;
+            if (!picture.pixels)
+                picture = decodePicture(file);
+            uint32_t texture = uploadPicture(picture, mipmaps);
+            list.push_back(texture);
+            if (texture == 0)
+                std::cout << "SOIL error loading " << file << ": " << SOIL_last_result() << std::endl;
+            else
+                glBindTexture(GL_TEXTURE_2D, texture);
+            return texture;
+        }
+        return loadSingleTexture(file, list, mipmaps ? 1 : 0);
+    };
     for (int slot = 0; slot < TEXTURECOUNT; ++slot) {
-        int mode = slot == TEXBACKGROUND ? 0 : 1;
-        uint32_t texture = loadSingleTexture(TEXTUREFILES[slot], textures, mode);
+        uint32_t texture = load(TEXTUREFILES[slot], textures, slot != TEXBACKGROUND);
         if (slot == TEXDUST && texture != 0) {
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
         }
     }
     for (int slot = 0; slot < PROJTEXTURECOUNT; ++slot)
-        loadSingleTexture(PROJTEXTUREFILES[slot], projTextures, 1);
+        load(PROJTEXTUREFILES[slot], projTextures, true);
+    for (auto& entry : shared)
+        freePicture(entry.second);
+    releaseFreedMemory();
     glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     reportError();
     glBindTexture(GL_TEXTURE_2D, 0);
@@ -162,14 +251,16 @@ void loadUITextures()
 {
     glEnable(GL_TEXTURE_2D);
     for (int slot = 0; slot < UITEXTURECOUNT; ++slot) {
-        uint32_t texture = SOIL_load_OGL_texture(UITEXTUREFILES[slot], SOIL_LOAD_AUTO, SOIL_CREATE_NEW_ID,
-                                                 SOIL_FLAG_INVERT_Y | SOIL_FLAG_MIPMAPS);
+        Picture picture = decodePicture(UITEXTUREFILES[slot]);
+        uint32_t texture = uploadPicture(picture, true);
+        freePicture(picture);
         uiTextures.push_back(texture);
         if (texture != 0)
             glBindTexture(GL_TEXTURE_2D, texture);
         else
             std::cout << "SOIL loading error on " << UITEXTUREFILES[slot] << ": " << SOIL_last_result() << std::endl;
     }
+    releaseFreedMemory();
     glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     reportError();
     glBindTexture(GL_TEXTURE_2D, 0);
