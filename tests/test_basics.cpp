@@ -143,7 +143,7 @@ TEST(Textures, MissingFileKeepsItsSlot)
 namespace {
 
 // What a texture holds and how it is sampled: its size, format, sampling
-// parameters, whether it has a full chain of mipmaps, and the pixels of level 0.
+// parameters, whether it has a full chain of mipmaps, and the pixels of every level.
 struct TextureContents {
     GLint width = 0, height = 0, format = 0, minFilter = 0, magFilter = 0, wrapS = 0, wrapT = 0;
     bool mipmapped = false;
@@ -179,9 +179,15 @@ TextureContents contentsOf(uint32_t texture)
     GLint lastWidth = 0;
     glGetTexLevelParameteriv(GL_TEXTURE_2D, last, GL_TEXTURE_WIDTH, &lastWidth);
     c.mipmapped = last > 0 && lastWidth == 1;
-    c.pixels.resize(static_cast<size_t>(c.width) * static_cast<size_t>(c.height) * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, c.pixels.data());
+    for (int level = 0; level <= (c.mipmapped ? last : 0); ++level) {
+        GLint levelWidth = 0, levelHeight = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &levelWidth);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &levelHeight);
+        size_t at = c.pixels.size();
+        c.pixels.resize(at + static_cast<size_t>(levelWidth) * static_cast<size_t>(levelHeight) * 4);
+        glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, c.pixels.data() + at);
+    }
     glBindTexture(GL_TEXTURE_2D, 0);
     return c;
 }
@@ -190,8 +196,8 @@ TextureContents contentsOf(uint32_t texture)
 
 TEST(Textures, LoadedAsTheImageLoaderWouldLoadThem)
 {
-    // Every shipped picture, with and without mipmaps: the same texture as the
-    // image loader makes of it (its mipmaps aside, which the driver makes now).
+    // Every shipped picture, with and without mipmaps: the same texture, every
+    // mipmap level included, as the image loader makes of it.
     testsupport::ScopedWorkDir work(testsupport::runDir());
     const char* files[] = {"player.png", "dust.png", "background2.png", "flame.tga", "wormhole1.tga",
                            "smokeColors.png", "buttonUp.png", "shipDrone.png", "bulletDot.png"};

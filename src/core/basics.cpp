@@ -74,9 +74,46 @@ void freePicture(Picture& picture)
     picture.pixels = nullptr;
 }
 
-// A new texture of the picture in its own channels, sampled as the image
-// loader sets its textures up, its mipmaps made by the driver; 0 when there is
-// no picture.
+bool powerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
+
+// The mipmap levels of a picture whose sides are powers of two, each texel the
+// rounded mean of its block of the full picture, block sides doubling from 2
+// (as the image loader computes them), uploaded into the bound texture. The
+// block sums of a level are the sums of four blocks of the level before, so
+// every level costs only its own size.
+void uploadMipmaps(const Picture& picture, GLenum format)
+{
+    const int channels = picture.channels;
+    int width = picture.width, height = picture.height;
+    std::vector<uint32_t> sums(picture.pixels,
+                               picture.pixels + static_cast<size_t>(width) * static_cast<size_t>(height) * channels);
+    std::vector<uint32_t> next;
+    std::vector<unsigned char> level;
+    for (int k = 1; (1 << k) <= picture.width || (1 << k) <= picture.height; ++k) {
+        const int nextWidth = std::max(1, width / 2), nextHeight = std::max(1, height / 2);
+        next.assign(static_cast<size_t>(nextWidth) * static_cast<size_t>(nextHeight) * channels, 0u);
+        for (int j = 0; j < nextHeight; ++j)
+            for (int i = 0; i < nextWidth; ++i)
+                for (int dj = 0; dj < 2 && 2 * j + dj < height; ++dj)
+                    for (int di = 0; di < 2 && 2 * i + di < width; ++di)
+                        for (int c = 0; c < channels; ++c)
+                            next[(static_cast<size_t>(j) * nextWidth + i) * channels + c] +=
+                                sums[(static_cast<size_t>(2 * j + dj) * width + 2 * i + di) * channels + c];
+        sums.swap(next);
+        width = nextWidth;
+        height = nextHeight;
+        const uint32_t area = static_cast<uint32_t>(std::min(1 << k, picture.width)) *
+                              static_cast<uint32_t>(std::min(1 << k, picture.height));
+        level.resize(sums.size());
+        for (size_t n = 0; n < sums.size(); ++n)
+            level[n] = static_cast<unsigned char>((sums[n] + area / 2) / area);
+        glTexImage2D(GL_TEXTURE_2D, k, static_cast<GLint>(format), width, height, 0, format, GL_UNSIGNED_BYTE,
+                     level.data());
+    }
+}
+
+// A new texture of the picture in its own channels, sampled and with the
+// mipmaps that the image loader gives it; 0 when there is no picture.
 uint32_t uploadPicture(const Picture& picture, bool mipmaps)
 {
     static const GLenum formats[5] = {0, GL_LUMINANCE, GL_LUMINANCE_ALPHA, GL_RGB, GL_RGBA};
@@ -92,13 +129,34 @@ uint32_t uploadPicture(const Picture& picture, bool mipmaps)
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), picture.width, picture.height, 0, format,
                  GL_UNSIGNED_BYTE, picture.pixels);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
     if (mipmaps)
-        glGenerateMipmap(GL_TEXTURE_2D);
+        uploadMipmaps(picture, format);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+    return texture;
+}
+
+// The texture of a file: the picture given (decoded before, for a file used
+// twice) or decoded now. A picture the quick way cannot take (sides that are
+// not powers of two, or larger than the driver takes) goes to the image
+// loader itself, which resizes it.
+uint32_t textureOf(const std::string& fileName, const Picture& given, bool mipmaps)
+{
+    Picture picture = given.pixels ? given : decodePicture(fileName);
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    uint32_t texture = 0;
+    if (picture.pixels && (!powerOfTwo(picture.width) || !powerOfTwo(picture.height) || picture.width > largest ||
+                           picture.height > largest))
+        texture = SOIL_load_OGL_texture(fileName.c_str(), SOIL_LOAD_AUTO, SOIL_CREATE_NEW_ID,
+                                        SOIL_FLAG_INVERT_Y | (mipmaps ? static_cast<unsigned>(SOIL_FLAG_MIPMAPS) : 0u));
+    else
+        texture = uploadPicture(picture, mipmaps);
+    if (!given.pixels)
+        freePicture(picture);
     return texture;
 }
 
@@ -189,9 +247,7 @@ uint32_t loadSingleTexture(const std::string& fileName, int mode)
 {
     if (mode != 0 && mode != 1)
         return 0;
-    Picture picture = decodePicture(fileName);
-    uint32_t texture = uploadPicture(picture, mode == 1);
-    freePicture(picture);
+    uint32_t texture = textureOf(fileName, Picture{}, mode == 1);
     if (texture == 0)
         std::cout << "SOIL error loading " << fileName << ": " << SOIL_last_result() << std::endl;
     else
@@ -220,7 +276,7 @@ void loadTextures()
                 continue;
             if (!picture.pixels)
                 picture = decodePicture(file);
-            uint32_t texture = uploadPicture(picture, mipmaps);
+            uint32_t texture = textureOf(file, picture, mipmaps);
             list.push_back(texture);
             if (texture == 0)
                 std::cout << "SOIL error loading " << file << ": " << SOIL_last_result() << std::endl;
@@ -251,9 +307,7 @@ void loadUITextures()
 {
     glEnable(GL_TEXTURE_2D);
     for (int slot = 0; slot < UITEXTURECOUNT; ++slot) {
-        Picture picture = decodePicture(UITEXTUREFILES[slot]);
-        uint32_t texture = uploadPicture(picture, true);
-        freePicture(picture);
+        uint32_t texture = textureOf(UITEXTUREFILES[slot], Picture{}, true);
         uiTextures.push_back(texture);
         if (texture != 0)
             glBindTexture(GL_TEXTURE_2D, texture);
