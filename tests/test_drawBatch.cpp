@@ -97,6 +97,12 @@ Difference drawnBothWays(const std::function<void()>& draw,
 std::vector<std::vector<unsigned char>> framesShown;
 bool keepFrames = false;
 
+// The tick counter as the game reads it (the linker routes the game's reads
+// here too): the test's own clock once the game has started, so that what the
+// game times by the counter (some explosions) is the same in every run.
+uint32_t testClock = 0;
+bool clockGiven = false;
+
 } // namespace
 
 extern "C" void __real_SDL_GL_SwapBuffers();
@@ -107,9 +113,8 @@ extern "C" void __wrap_SDL_GL_SwapBuffers()
     __real_SDL_GL_SwapBuffers();
 }
 
-namespace {
-
-} // namespace
+extern "C" Uint32 __real_SDL_GetTicks();
+extern "C" Uint32 __wrap_SDL_GetTicks() { return clockGiven ? testClock : __real_SDL_GetTicks(); }
 
 TEST(DrawBatch, FrameTimeGraphLightsTheSamePixels)
 {
@@ -158,6 +163,8 @@ protected:
         seedRandom(1);
         game = new GameState;
         std::string out = testsupport::captureStdout([] { started = startGame(*game, 0, nullptr); });
+        testClock = game->now;
+        clockGiven = true;
         setSavesRoot(testsupport::makeTempDir("quonzel-drawbatch-"));
     }
 
@@ -172,7 +179,8 @@ protected:
     // One frame of play dt after the last, the space bar held.
     static void play(uint32_t dt)
     {
-        clock += dt;
+        testClock += dt;
+        const uint32_t clock = testClock;
         SDL_GetKeyState(nullptr)[SDLK_SPACE] = 1;
         PointerInput still;
         testsupport::captureStdout([&] { gameFrame(*game, clock, still); });
@@ -183,12 +191,10 @@ protected:
 
     static GameState* game;
     static bool started;
-    static uint32_t clock;
 };
 
 GameState* ShippedGame::game = nullptr;
 bool ShippedGame::started = false;
-uint32_t ShippedGame::clock = 0;
 
 } // namespace
 
@@ -259,8 +265,8 @@ TEST_F(ShippedGame, GatheredShotsAndShipsShowTheSamePictureOnlyWhereOrderCannotS
             glBlendFunc(GL_SRC_ALPHA, c.destination);
             glColor4f(1.0f, 0.0f, 0.0f, 1.0f);
             testsupport::captureStdout([&] {
-                processProjectiles(here, *game->universe, 16, static_cast<int>(clock));
-                processShips(*game->universe, game->universe->player, 16, static_cast<int>(clock));
+                processProjectiles(here, *game->universe, 16, static_cast<int>(testClock));
+                processShips(*game->universe, game->universe->player, 16, static_cast<int>(testClock));
             });
         });
         EXPECT_GT(testsupport::litPixels(), 2000) << c.name;
@@ -280,7 +286,7 @@ TEST_F(ShippedGame, TheShippedFrameIsTheSamePictureBatched)
     ASSERT_GT(world().ships.size(), 5u);
     testsupport::captureStdout([] { game->universe->saveGame("1"); });
     const GameState before = *game;
-    const uint32_t start = clock;
+    const uint32_t start = testClock;
     framesShown.clear();
     keepFrames = true;
 
@@ -288,7 +294,7 @@ TEST_F(ShippedGame, TheShippedFrameIsTheSamePictureBatched)
     Difference d = drawnBothWays([&] {
         testsupport::captureStdout([] { game->universe->loadGame("1", game->script); });
         *game = before;
-        clock = start;
+        testClock = start;
         seedRandom(11);
         for (int i = 0; i < 3; ++i)
             play(16);
