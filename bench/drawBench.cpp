@@ -12,6 +12,7 @@
 #include "worldState.h"
 
 #include <GL/glew.h>
+#include <GL/glu.h>
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -47,6 +48,7 @@ const int realOut = dup(1);
 
 std::vector<double> literalFrames;
 std::vector<double> batchedFrames;
+std::vector<double> literalOverlays, batchedOverlays;
 std::vector<double> gameStarts, bareStarts;
 std::vector<double> gameResident, bareResident;
 
@@ -153,6 +155,33 @@ void runShippedFrames(benchmark::State& state)
     player.theta = theta;
     player.gravCharge = charge;
     game.now = now;
+}
+
+// The overlay alone (grid, frame-time graph, statistics lines), drawn each way
+// in turn over the frame's last state and cleared again: the part of the
+// frame that batching changes most.
+void runOverlay(benchmark::State& state)
+{
+    GameState& game = framebench::game();
+    for (auto _ : state) {
+        double ms[2];
+        for (int batched = 0; batched < 2; ++batched) {
+            drawbatch::setEnabled(batched == 1);
+            glMatrixMode(GL_PROJECTION);
+            glLoadIdentity();
+            gluOrtho2D(0.0, w, 0.0, h);
+            glMatrixMode(GL_MODELVIEW);
+            Clock::time_point begin = Clock::now();
+            drawDiagnostics(game);
+            glFinish();
+            ms[batched] = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+        }
+        drawbatch::setEnabled(true);
+        glClear(GL_COLOR_BUFFER_BIT);
+        literalOverlays.push_back(ms[0]);
+        batchedOverlays.push_back(ms[1]);
+        state.SetIterationTime((ms[0] + ms[1]) / 1000.0);
+    }
 }
 
 // Starts a program, waits for its first frame (it writes its resident memory
@@ -277,6 +306,13 @@ struct Summary {
             out += line;
             goal(out, "shipped-frame", literal > 0.0 ? batched / literal : 0.0, FRAMETARGET, "");
         }
+        if (!literalOverlays.empty()) {
+            std::snprintf(line, sizeof line,
+                          "Overlay (grid, frame-time graph, statistics lines) alone, %zu times each way: object by "
+                          "object %.2f ms, batched %.2f ms (medians)\n",
+                          literalOverlays.size(), median(literalOverlays), median(batchedOverlays));
+            out += line;
+        }
         if (!gameStarts.empty() && !bareStarts.empty()) {
             double game = median(gameStarts), bare = median(bareStarts);
             double gameMB = median(gameResident), bareMB = median(bareResident);
@@ -313,6 +349,12 @@ const bool registered = [] {
         ->Unit(benchmark::kMillisecond)
         ->Iterations(FRAMEPAIRS)
         ->Repetitions(FRAMEREPETITIONS)
+        ->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark("DrawBench_overlay_bothWays", runOverlay)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(FRAMEPAIRS)
+        ->Repetitions(FRAMEREPETITIONS / 2)
         ->ReportAggregatesOnly(true);
     benchmark::RegisterBenchmark("DrawBench_startupAndMemory", runStarts)
         ->UseManualTime()
