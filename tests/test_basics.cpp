@@ -3,10 +3,15 @@
 
 #include "testSupport.h"
 
+#include <GL/glew.h>
 #include <SDL.h>
+#include <SOIL/SOIL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 TEST(Basics, IntersectCircleLine)
 {
@@ -133,4 +138,91 @@ TEST(Textures, MissingFileKeepsItsSlot)
     }
     EXPECT_EQ(textureAt(textures, -1), 0u);
     EXPECT_EQ(textureAt(textures, 24), 0u);
+}
+
+namespace {
+
+// What a texture holds and how it is sampled: its size, format, sampling
+// parameters, whether it has a full chain of mipmaps, and the pixels of every level.
+struct TextureContents {
+    GLint width = 0, height = 0, format = 0, minFilter = 0, magFilter = 0, wrapS = 0, wrapT = 0;
+    bool mipmapped = false;
+    std::vector<unsigned char> pixels;
+    std::string describe() const
+    {
+        return std::to_string(width) + "x" + std::to_string(height) + " format " + std::to_string(format) +
+               " filters " + std::to_string(minFilter) + "/" + std::to_string(magFilter) + " wrap " +
+               std::to_string(wrapS) + "/" + std::to_string(wrapT) + (mipmapped ? " mipmapped" : "");
+    }
+    bool operator==(const TextureContents& o) const
+    {
+        return width == o.width && height == o.height && format == o.format && minFilter == o.minFilter &&
+               magFilter == o.magFilter && wrapS == o.wrapS && wrapT == o.wrapT && mipmapped == o.mipmapped &&
+               pixels == o.pixels;
+    }
+};
+
+TextureContents contentsOf(uint32_t texture)
+{
+    TextureContents c;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &c.width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &c.height);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &c.format);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &c.minFilter);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &c.magFilter);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &c.wrapS);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &c.wrapT);
+    int last = 0;
+    while ((std::max(c.width, c.height) >> (last + 1)) > 0)
+        ++last;
+    GLint lastWidth = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, last, GL_TEXTURE_WIDTH, &lastWidth);
+    c.mipmapped = last > 0 && lastWidth == 1;
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    for (int level = 0; level <= (c.mipmapped ? last : 0); ++level) {
+        GLint levelWidth = 0, levelHeight = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &levelWidth);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &levelHeight);
+        size_t at = c.pixels.size();
+        c.pixels.resize(at + static_cast<size_t>(levelWidth) * static_cast<size_t>(levelHeight) * 4);
+        glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, c.pixels.data() + at);
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return c;
+}
+
+} // namespace
+
+TEST(Textures, LoadedAsTheImageLoaderWouldLoadThem)
+{
+    // Every shipped picture, with and without mipmaps: the same texture, every
+    // mipmap level included, as the image loader makes of it.
+    testsupport::ScopedWorkDir work(testsupport::runDir());
+    const char* files[] = {"player.png", "dust.png", "background2.png", "flame.tga", "wormhole1.tga",
+                           "smokeColors.png", "buttonUp.png", "shipDrone.png", "bulletDot.png"};
+    for (const char* file : files) {
+        for (int mode : {0, 1}) {
+            unsigned flags = SOIL_FLAG_INVERT_Y | (mode == 1 ? static_cast<unsigned>(SOIL_FLAG_MIPMAPS) : 0u);
+            uint32_t reference = SOIL_load_OGL_texture(file, SOIL_LOAD_AUTO, SOIL_CREATE_NEW_ID, flags);
+            ASSERT_NE(reference, 0u) << file;
+            uint32_t ours = loadSingleTexture(file, mode);
+            ASSERT_NE(ours, 0u) << file;
+            TextureContents a = contentsOf(ours), b = contentsOf(reference);
+            EXPECT_TRUE(a == b) << file << " mode " << mode << ": " << a.describe() << " against "
+                                << b.describe() << (a.pixels == b.pixels ? "" : ", other pixels");
+            GLuint names[2] = {reference, ours};
+            glDeleteTextures(2, names);
+        }
+    }
+    // A file that is no picture prints the loader's own reason.
+    std::string dir = testsupport::makeTempDir("quonzel-textures");
+    testsupport::writeFile(dir + "/bad.png", "not a picture at all");
+    testsupport::ScopedWorkDir bad(dir);
+    EXPECT_EQ(SOIL_load_OGL_texture("bad.png", SOIL_LOAD_AUTO, SOIL_CREATE_NEW_ID, SOIL_FLAG_INVERT_Y), 0u);
+    std::string reason = SOIL_last_result();
+    uint32_t texture = 1;
+    std::string out = testsupport::captureStdout([&] { texture = loadSingleTexture("bad.png", 1); });
+    EXPECT_EQ(texture, 0u);
+    EXPECT_EQ(out, "SOIL error loading bad.png: " + reason + "\n");
 }

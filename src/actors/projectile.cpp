@@ -2,6 +2,7 @@
 // hit or run out, and the player's trigger with its laser beam.
 #include "projectile.h"
 
+#include "drawBatch.h"
 #include "planet.h"
 #include "player.h"
 #include "ship.h"
@@ -308,11 +309,15 @@ void Projectile::draw() const {
         return;
     }
     float s = data->size;
+    uint32_t texture = textureAt(projTextures, data->texture);
+    // Inside the projectile pass the sprite waits to be drawn with the others of its texture.
+    if (drawbatch::gatherSquare(texture, position, s, theta * 57.2958f, -1.0f))
+        return;
     glPushMatrix();
     reportError();
     glTranslatef(position.x, position.y, 0.0f);
     glRotatef(theta * 57.2958f, 0.0f, 0.0f, -1.0f);
-    glBindTexture(GL_TEXTURE_2D, textureAt(projTextures, data->texture));
+    glBindTexture(GL_TEXTURE_2D, texture);
     drawTexturedSquare(s);
     glPopMatrix();
     glBindTexture(GL_TEXTURE_2D, 0);

@@ -2,6 +2,7 @@
 // behaviours, gunnery with lead, damage and grudges, and drawing.
 #include "ship.h"
 
+#include "drawBatch.h"
 #include "player.h"
 #include "projectile.h"
 #include "timer.h"
@@ -299,6 +300,10 @@ void Ship::fireAt(Universe& universe, WorldState& world, Player& player) {
 }
 
 void Ship::draw() {
+    // Inside the ship pass the sprite waits to be drawn with the others of its texture.
+    if (drawbatch::gatherSquare(texture, position, size, theta * 57.32f, 1.0f)) {
+        return;
+    }
     glPushMatrix();
     reportError();
     glTranslatef(position.x, position.y, 0.0f);

@@ -5,10 +5,13 @@
 #include <AL/alut.h>
 #include <SDL.h>
 #include <SOIL/SOIL.h>
+#include <malloc.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <sstream>
+#include <utility>
 
 const int32_t w = 1280;
 const int32_t h = 1024;
@@ -38,6 +41,128 @@ const char* const PROJTEXTUREFILES[PROJTEXTURECOUNT] = {
 const char* const UITEXTUREFILES[UITEXTURECOUNT] = {
     "buttonUp.png", "buttonSel.png", "buttonDown.png", "buttonDownSel.png", "arrow.png",
 };
+
+// A picture as decoded from its file, turned upside down so that row 0 is its
+// bottom row (texture row 0); no pixels when it could not be read (SOIL's last
+// result then says why).
+struct Picture {
+    unsigned char* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+};
+
+Picture decodePicture(const std::string& fileName)
+{
+    Picture picture;
+    picture.pixels = SOIL_load_image(fileName.c_str(), &picture.width, &picture.height, &picture.channels,
+                                     SOIL_LOAD_AUTO);
+    if (!picture.pixels)
+        return picture;
+    const size_t row = static_cast<size_t>(picture.width) * static_cast<size_t>(picture.channels);
+    for (int top = 0, bottom = picture.height - 1; top < bottom; ++top, --bottom)
+        std::swap_ranges(picture.pixels + row * static_cast<size_t>(top),
+                         picture.pixels + row * static_cast<size_t>(top + 1),
+                         picture.pixels + row * static_cast<size_t>(bottom));
+    return picture;
+}
+
+void freePicture(Picture& picture)
+{
+    if (picture.pixels)
+        SOIL_free_image_data(picture.pixels);
+    picture.pixels = nullptr;
+}
+
+bool powerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
+
+// The mipmap levels of a picture whose sides are powers of two, each texel the
+// rounded mean of its block of the full picture, block sides doubling from 2
+// (as the image loader computes them), uploaded into the bound texture. The
+// block sums of a level are the sums of four blocks of the level before, so
+// every level costs only its own size.
+void uploadMipmaps(const Picture& picture, GLenum format)
+{
+    const int channels = picture.channels;
+    int width = picture.width, height = picture.height;
+    std::vector<uint32_t> sums(picture.pixels,
+                               picture.pixels + static_cast<size_t>(width) * static_cast<size_t>(height) * channels);
+    std::vector<uint32_t> next;
+    std::vector<unsigned char> level;
+    for (int k = 1; (1 << k) <= picture.width || (1 << k) <= picture.height; ++k) {
+        const int nextWidth = std::max(1, width / 2), nextHeight = std::max(1, height / 2);
+        next.assign(static_cast<size_t>(nextWidth) * static_cast<size_t>(nextHeight) * channels, 0u);
+        for (int j = 0; j < nextHeight; ++j)
+            for (int i = 0; i < nextWidth; ++i)
+                for (int dj = 0; dj < 2 && 2 * j + dj < height; ++dj)
+                    for (int di = 0; di < 2 && 2 * i + di < width; ++di)
+                        for (int c = 0; c < channels; ++c)
+                            next[(static_cast<size_t>(j) * nextWidth + i) * channels + c] +=
+                                sums[(static_cast<size_t>(2 * j + dj) * width + 2 * i + di) * channels + c];
+        sums.swap(next);
+        width = nextWidth;
+        height = nextHeight;
+        const uint32_t area = static_cast<uint32_t>(std::min(1 << k, picture.width)) *
+                              static_cast<uint32_t>(std::min(1 << k, picture.height));
+        level.resize(sums.size());
+        for (size_t n = 0; n < sums.size(); ++n)
+            level[n] = static_cast<unsigned char>((sums[n] + area / 2) / area);
+        glTexImage2D(GL_TEXTURE_2D, k, static_cast<GLint>(format), width, height, 0, format, GL_UNSIGNED_BYTE,
+                     level.data());
+    }
+}
+
+// A new texture of the picture in its own channels, sampled and with the
+// mipmaps that the image loader gives it; 0 when there is no picture.
+uint32_t uploadPicture(const Picture& picture, bool mipmaps)
+{
+    static const GLenum formats[5] = {0, GL_LUMINANCE, GL_LUMINANCE_ALPHA, GL_RGB, GL_RGBA};
+    if (!picture.pixels || picture.channels < 1 || picture.channels > 4 || picture.width <= 0 ||
+        picture.height <= 0)
+        return 0;
+    const GLenum format = formats[picture.channels];
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    GLint alignment = 4;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), picture.width, picture.height, 0, format,
+                 GL_UNSIGNED_BYTE, picture.pixels);
+    if (mipmaps)
+        uploadMipmaps(picture, format);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+    return texture;
+}
+
+// The texture of a file: the picture given (decoded before, for a file used
+// twice) or decoded now. A picture the quick way cannot take (sides that are
+// not powers of two, or larger than the driver takes) goes to the image
+// loader itself, which resizes it.
+uint32_t textureOf(const std::string& fileName, const Picture& given, bool mipmaps)
+{
+    Picture picture = given.pixels ? given : decodePicture(fileName);
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    uint32_t texture = 0;
+    if (picture.pixels && (!powerOfTwo(picture.width) || !powerOfTwo(picture.height) || picture.width > largest ||
+                           picture.height > largest))
+        texture = SOIL_load_OGL_texture(fileName.c_str(), SOIL_LOAD_AUTO, SOIL_CREATE_NEW_ID,
+                                        SOIL_FLAG_INVERT_Y | (mipmaps ? static_cast<unsigned>(SOIL_FLAG_MIPMAPS) : 0u));
+    else
+        texture = uploadPicture(picture, mipmaps);
+    if (!given.pixels)
+        freePicture(picture);
+    return texture;
+}
+
+// Hands the memory the decoding freed back to the system, so that it does not
+// stay resident for the whole run.
+void releaseFreedMemory() { malloc_trim(0); }
 
 } // namespace
 
@@ -120,12 +245,9 @@ uint32_t textureAt(const std::vector<uint32_t>& list, int32_t slot)
 
 uint32_t loadSingleTexture(const std::string& fileName, int mode)
 {
-    unsigned int flags = SOIL_FLAG_INVERT_Y;
-    if (mode == 1)
-        flags |= SOIL_FLAG_MIPMAPS;
-    else if (mode != 0)
+    if (mode != 0 && mode != 1)
         return 0;
-    uint32_t texture = SOIL_load_OGL_texture(fileName.c_str(), SOIL_LOAD_AUTO, SOIL_CREATE_NEW_ID, flags);
+    uint32_t texture = textureOf(fileName, Picture{}, mode == 1);
     if (texture == 0)
         std::cout << "SOIL error loading " << fileName << ": " << SOIL_last_result() << std::endl;
     else
@@ -143,16 +265,39 @@ uint32_t loadSingleTexture(const std::string& fileName, std::vector<uint32_t>& l
 void loadTextures()
 {
     glEnable(GL_TEXTURE_2D);
+    // The shots' three pictures are also slots of the main list: each file is
+    // decoded once and given to both textures.
+    std::vector<std::pair<std::string, Picture>> shared;
+    for (const char* file : PROJTEXTUREFILES)
+        shared.emplace_back(file, Picture{});
+    auto load = [&](const char* file, std::vector<uint32_t>& list, bool mipmaps) {
+        for (auto& [name, picture] : shared) {
+            if (name != file)
+                continue;
+            if (!picture.pixels)
+                picture = decodePicture(file);
+            uint32_t texture = textureOf(file, picture, mipmaps);
+            list.push_back(texture);
+            if (texture == 0)
+                std::cout << "SOIL error loading " << file << ": " << SOIL_last_result() << std::endl;
+            else
+                glBindTexture(GL_TEXTURE_2D, texture);
+            return texture;
+        }
+        return loadSingleTexture(file, list, mipmaps ? 1 : 0);
+    };
     for (int slot = 0; slot < TEXTURECOUNT; ++slot) {
-        int mode = slot == TEXBACKGROUND ? 0 : 1;
-        uint32_t texture = loadSingleTexture(TEXTUREFILES[slot], textures, mode);
+        uint32_t texture = load(TEXTUREFILES[slot], textures, slot != TEXBACKGROUND);
         if (slot == TEXDUST && texture != 0) {
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
         }
     }
     for (int slot = 0; slot < PROJTEXTURECOUNT; ++slot)
-        loadSingleTexture(PROJTEXTUREFILES[slot], projTextures, 1);
+        load(PROJTEXTUREFILES[slot], projTextures, true);
+    for (auto& entry : shared)
+        freePicture(entry.second);
+    releaseFreedMemory();
     glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     reportError();
     glBindTexture(GL_TEXTURE_2D, 0);
@@ -162,14 +307,14 @@ void loadUITextures()
 {
     glEnable(GL_TEXTURE_2D);
     for (int slot = 0; slot < UITEXTURECOUNT; ++slot) {
-        uint32_t texture = SOIL_load_OGL_texture(UITEXTUREFILES[slot], SOIL_LOAD_AUTO, SOIL_CREATE_NEW_ID,
-                                                 SOIL_FLAG_INVERT_Y | SOIL_FLAG_MIPMAPS);
+        uint32_t texture = textureOf(UITEXTUREFILES[slot], Picture{}, true);
         uiTextures.push_back(texture);
         if (texture != 0)
             glBindTexture(GL_TEXTURE_2D, texture);
         else
             std::cout << "SOIL loading error on " << UITEXTUREFILES[slot] << ": " << SOIL_last_result() << std::endl;
     }
+    releaseFreedMemory();
     glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     reportError();
     glBindTexture(GL_TEXTURE_2D, 0);

@@ -3,6 +3,7 @@
 
 #include "GravityWall.h"
 #include "dataCheck.h"
+#include "drawBatch.h"
 #include "font.h"
 #include "loadGalaxy.h"
 #include "options.h"
@@ -250,6 +251,7 @@ void processWormholes(Universe& universe, int now)
 
 void processProjectiles(WorldState& world, Universe& universe, int dt, int now)
 {
+    drawbatch::SpritePass sprites;
     for (auto it = world.projectiles.begin(); it != world.projectiles.end();) {
         if (it->update(dt, world, universe, now))
             ++it;
@@ -267,6 +269,7 @@ void processStars(WorldState& world, Player* player, int dt)
 void processShips(Universe& universe, Player* player, int dt, int now)
 {
     WorldState& world = playerWorld(universe);
+    drawbatch::SpritePass sprites;
     for (auto it = world.ships.begin(); it != world.ships.end();) {
         if (it->update(dt, now, universe, player)) {
             it->draw();

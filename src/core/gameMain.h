@@ -104,6 +104,8 @@ void drawMouse(point p);
 void drawBoundary();
 /// The frame-time graph and the statistics lines, in window pixels.
 void drawDiagnostics(GameState& game);
+/// The frame-time graph alone, in the current colour, in window pixels.
+void drawFrameTimeGraph(const GameState& game);
 /// A square picture of a texture slot at p.
 void drawRadarBlip(point p, int slot, float size);
 /// The radar panel at the top-left corner.

@@ -2,6 +2,7 @@
 // frame, the diagnostics overlay and the radar and map panels.
 #include "gameMain.h"
 
+#include "drawBatch.h"
 #include "font.h"
 #include "planet.h"
 #include "player.h"
@@ -11,7 +12,19 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 namespace {
+
+// The squares of a run of blips, kept between frames so that drawing them
+// allocates nothing.
+std::vector<drawbatch::Square> blips;
+// The rows of each pixel column that the frame-time graph lights by its steep
+// pieces inside the column (none when high < low).
+std::vector<float> spanLow;
+std::vector<float> spanHigh;
 
 void frameCorners(float z, bool firstTwice)
 {
@@ -43,6 +56,95 @@ void endPanel()
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
     reportError();
+}
+
+// The frame-time graph as a strip with a vertex for every entry, oldest first.
+void frameGraph(const std::vector<int32_t>& history, int32_t index)
+{
+    glBegin(GL_LINE_STRIP);
+    const int historySize = static_cast<int>(history.size());
+    const float step = static_cast<float>(w) / historySize;
+    for (int l = 0; l < historySize; ++l) {
+        int32_t duration = history[(index + l) % historySize];
+        glVertex2f(l * step, 5.0f + 3.0f * duration);
+    }
+    glEnd();
+}
+
+// The same graph with as few lines as give the same pixels. A steep piece of
+// the strip between two entries of one pixel column lights that column from
+// the lower entry's row up to the row below the higher one, so every such
+// piece of a column together is one vertical line over the lowest to the
+// highest row they reach. Level runs are drawn as one line over the whole run,
+// and a piece that crosses into the next column is drawn as it is, unless both
+// columns' lines already cover every row it could light.
+void frameGraphByColumns(const std::vector<int32_t>& history, int32_t index)
+{
+    const int historySize = static_cast<int>(history.size());
+    if (historySize < 2)
+        return frameGraph(history, index);
+    const float step = static_cast<float>(w) / historySize;
+    auto xOf = [&](int l) { return l * step; };
+    auto yOf = [&](int l) { return 5.0f + 3.0f * history[(index + l) % historySize]; };
+    auto columnOf = [&](int l) { return static_cast<int>(std::floor(xOf(l))); };
+
+    const int columns = columnOf(historySize - 1) + 1;
+    spanLow.assign(static_cast<size_t>(columns), 0.0f);
+    spanHigh.assign(static_cast<size_t>(columns), -1.0f);
+    for (int l = 0; l + 1 < historySize; ++l) {
+        float ya = yOf(l), yb = yOf(l + 1);
+        int c = columnOf(l);
+        if (ya == yb || c != columnOf(l + 1))
+            continue;
+        // Rows from the lower entry up to the row below the higher one.
+        float low = std::min(ya, yb), high = std::max(ya, yb) - 1.0f;
+        float& spanL = spanLow[static_cast<size_t>(c)];
+        float& spanH = spanHigh[static_cast<size_t>(c)];
+        if (spanH < spanL) {
+            spanL = low;
+            spanH = high;
+        } else {
+            spanL = std::min(spanL, low);
+            spanH = std::max(spanH, high);
+        }
+    }
+    auto covers = [&](int c, float low, float high) {
+        if (c < 0 || c >= columns)
+            return false;
+        size_t i = static_cast<size_t>(c);
+        return spanLow[i] <= spanHigh[i] && spanLow[i] <= low && high <= spanHigh[i];
+    };
+
+    glBegin(GL_LINES);
+    for (int c = 0; c < columns; ++c) {
+        size_t i = static_cast<size_t>(c);
+        if (spanLow[i] <= spanHigh[i]) {
+            // From the centre of the lowest row to the centre of the row above the highest.
+            glVertex2f(c + 0.5f, spanLow[i] + 0.5f);
+            glVertex2f(c + 0.5f, spanHigh[i] + 1.5f);
+        }
+    }
+    int l = 0;
+    while (l + 1 < historySize) {
+        float ya = yOf(l), yb = yOf(l + 1);
+        if (ya == yb) {
+            int end = l + 1;
+            while (end + 1 < historySize && yOf(end + 1) == ya)
+                ++end;
+            glVertex2f(xOf(l), ya);
+            glVertex2f(xOf(end), ya);
+            l = end;
+            continue;
+        }
+        int c = columnOf(l), next = columnOf(l + 1);
+        float low = std::min(ya, yb), high = std::max(ya, yb) - 1.0f;
+        if (c != next && !(covers(c, low, high) && covers(next, low, high))) {
+            glVertex2f(xOf(l), ya);
+            glVertex2f(xOf(l + 1), yb);
+        }
+        ++l;
+    }
+    glEnd();
 }
 
 } // namespace
@@ -98,15 +200,7 @@ void drawDiagnostics(GameState& game)
     glEnd();
 
     glColor3f(0.3f, 0.3f, 1.0f);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glBegin(GL_LINE_STRIP);
-    const int historySize = static_cast<int>(game.frameHistory.size());
-    const float step = static_cast<float>(w) / historySize;
-    for (int l = 0; l < historySize; ++l) {
-        int32_t duration = game.frameHistory[(game.historyIndex + l) % historySize];
-        glVertex2f(l * step, 5.0f + 3.0f * duration);
-    }
-    glEnd();
+    drawFrameTimeGraph(game);
 
     Universe& universe = *game.universe;
     WorldState& world = playerWorld(universe);
@@ -122,6 +216,15 @@ void drawDiagnostics(GameState& game)
     font.displayText(game.statsLines[2], 0.0f, 90.0f, 20.0f, false);
     font.displayText(game.statsLines[3], 0.0f, 120.0f, 20.0f, false);
     font.displayText(toString(static_cast<float>(universe.player->planetId)), 0.0f, 150.0f, 20.0f, false);
+}
+
+void drawFrameTimeGraph(const GameState& game)
+{
+    glBindTexture(GL_TEXTURE_2D, 0);
+    if (drawbatch::enabled())
+        frameGraphByColumns(game.frameHistory, game.historyIndex);
+    else
+        frameGraph(game.frameHistory, game.historyIndex);
 }
 
 void drawRadarBlip(point p, int slot, float size)
@@ -154,9 +257,18 @@ void topLeftUI(WorldState& world, Player& player)
     point centre = player.position;
     panelProjection(-100.0f, 100.0f - h, 165.0f / 2.0f / range, centre);
     drawRadarBlip(centre, TEXPLAYERRADAR, 500.0f);
-    for (const Ship& ship : world.ships)
-        if (pointDistance(ship.position, centre) < range)
-            drawRadarBlip(ship.position, TEXENEMYRADAR, 500.0f);
+    if (drawbatch::enabled()) {
+        // The ship blips follow one another with nothing between: one run.
+        blips.clear();
+        for (const Ship& ship : world.ships)
+            if (pointDistance(ship.position, centre) < range)
+                blips.push_back({ship.position, 500.0f, nullptr});
+        drawbatch::drawSquares(textureAt(textures, TEXENEMYRADAR), blips.data(), blips.size());
+    } else {
+        for (const Ship& ship : world.ships)
+            if (pointDistance(ship.position, centre) < range)
+                drawRadarBlip(ship.position, TEXENEMYRADAR, 500.0f);
+    }
     for (size_t i = 0; i < world.stars.size(); ++i) {
         Star& star = world.stars[i];
         if (pointDistance(star.getPosition(), centre) < range)
@@ -186,17 +298,24 @@ void topRightUI(WorldState& world, Player& player)
     point centre = player.position;
     panelProjection(100.0f - w, 100.0f - h, 168.0f / 2.0f / range, centre);
     glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    static const float starColour[3] = {1.0f, 0.2f, 0.2f};
+    static const float planetColour[3] = {0.0f, 1.0f, 0.2f};
+    // Every blip of the bodies is the white dot in its own colour: one run.
+    blips.clear();
     for (size_t i = 0; i < world.stars.size(); ++i) {
         Star& star = world.stars[i];
-        if (pointDistance(star.getPosition(), centre) < range) {
-            glColor3f(1.0f, 0.2f, 0.2f);
-            drawRadarBlip(star.getPosition(), TEXWHITEDOT, 10000.0f);
-        }
-        for (const Planet& planet : star.getPlanets()) {
-            if (pointDistance(planet.getPosition(), centre) < range) {
-                glColor3f(0.0f, 1.0f, 0.2f);
-                drawRadarBlip(planet.getPosition(), TEXWHITEDOT, 8000.0f);
-            }
+        if (pointDistance(star.getPosition(), centre) < range)
+            blips.push_back({star.getPosition(), 10000.0f, starColour});
+        for (const Planet& planet : star.getPlanets())
+            if (pointDistance(planet.getPosition(), centre) < range)
+                blips.push_back({planet.getPosition(), 8000.0f, planetColour});
+    }
+    if (drawbatch::enabled()) {
+        drawbatch::drawSquares(textureAt(textures, TEXWHITEDOT), blips.data(), blips.size());
+    } else {
+        for (const drawbatch::Square& blip : blips) {
+            glColor3f(blip.colour[0], blip.colour[1], blip.colour[2]);
+            drawRadarBlip(blip.centre, TEXWHITEDOT, blip.halfSize);
         }
     }
     glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);

@@ -1,0 +1,48 @@
+// Drawing in batches: textured squares gathered by texture and sent with one
+// glBegin for each texture, wherever gathering leaves the picture unchanged.
+#pragma once
+
+#include "basics.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace drawbatch {
+
+/// Whether the frame draws in batches (the default) or each object by itself.
+bool enabled();
+/// Switches the batched drawing on or off, so that both can be drawn and compared.
+void setEnabled(bool on);
+
+// A pass (the shots, the ships) whose textured squares may be gathered and
+// drawn together when the pass ends. Squares are gathered only while the pass
+// blends additively, runs no program and lets textures replace the colour:
+// then neither the order of the squares nor the current colour changes the
+// picture. Otherwise, and with batching off, the pass gathers nothing and
+// every object draws itself at once.
+class SpritePass {
+public:
+    SpritePass();
+    /// Draws what the pass gathered.
+    ~SpritePass();
+    SpritePass(const SpritePass&) = delete;
+    SpritePass& operator=(const SpritePass&) = delete;
+};
+
+/// Gathers a square of half-size s of a texture at centre, turned by degrees
+/// about the axis (0, 0, axisZ) as glRotatef turns it; false when no pass
+/// gathers it, and the caller draws it itself.
+bool gatherSquare(uint32_t texture, point centre, float s, float degrees, float axisZ);
+
+// A square of a run drawn in one glBegin; colour, when given, is set before it.
+struct Square {
+    point centre;
+    float halfSize;
+    const float* colour;
+};
+
+/// Draws squares of one texture in order in one glBegin, each with the corners
+/// and texture corners of drawTexturedSquare; binds texture 0 afterwards.
+void drawSquares(uint32_t texture, const Square* squares, size_t count);
+
+} // namespace drawbatch

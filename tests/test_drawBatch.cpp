@@ -1,0 +1,307 @@
+// Batched drawing against the object-by-object drawing of the same picture:
+// the frame buffers of both must agree within one level a channel.
+#include "drawBatch.h"
+
+#include "font.h"
+#include "gameMain.h"
+#include "loadGalaxy.h"
+#include "player.h"
+#include "projectile.h"
+#include "ship.h"
+#include "worldState.h"
+
+#include "testSupport.h"
+
+#include <GL/glew.h>
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <list>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<unsigned char> frameBuffer()
+{
+    std::vector<unsigned char> pixels(static_cast<size_t>(w) * h * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+// Window pixels, origin bottom-left, cleared to black, with the state the
+// frame leaves for its overlays.
+void windowPixels()
+{
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluOrtho2D(0, w, 0, h);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(0.0f, 0.0f, -1.0f);
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+}
+
+// The pixels where two pictures differ by more than one level in a channel,
+// the first few of them described.
+struct Difference {
+    int pixels = 0;
+    std::string where;
+};
+
+Difference compare(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b)
+{
+    Difference d;
+    for (size_t i = 0; i < a.size(); i += 4) {
+        bool differs = false;
+        for (size_t k = 0; k < 3; ++k)
+            differs |= std::abs(a[i + k] - b[i + k]) > 1;
+        if (!differs)
+            continue;
+        if (++d.pixels <= 5) {
+            int x = static_cast<int>(i / 4) % w, y = static_cast<int>(i / 4) / w;
+            char text[96];
+            std::snprintf(text, sizeof text, " (%d,%d) %d/%d/%d vs %d/%d/%d", x, y, a[i], a[i + 1], a[i + 2], b[i],
+                          b[i + 1], b[i + 2]);
+            d.where += text;
+        }
+    }
+    return d;
+}
+
+// Draws the same thing object by object and batched, and compares the
+// pictures that read gives after each.
+Difference drawnBothWays(const std::function<void()>& draw,
+                         const std::function<std::vector<unsigned char>()>& read = frameBuffer)
+{
+    drawbatch::setEnabled(false);
+    draw();
+    std::vector<unsigned char> literal = read();
+    drawbatch::setEnabled(true);
+    draw();
+    return compare(literal, read());
+}
+
+// Every frame the game finished, as it was just before its buffer swap (the
+// linker routes the game's swap through the wrapper below).
+std::vector<std::vector<unsigned char>> framesShown;
+bool keepFrames = false;
+
+// The tick counter as the game reads it (the linker routes the game's reads
+// here too): the test's own clock once the game has started, so that what the
+// game times by the counter (some explosions) is the same in every run.
+uint32_t testClock = 0;
+bool clockGiven = false;
+
+} // namespace
+
+extern "C" void __real_SDL_GL_SwapBuffers();
+extern "C" void __wrap_SDL_GL_SwapBuffers()
+{
+    if (keepFrames)
+        framesShown.push_back(frameBuffer());
+    __real_SDL_GL_SwapBuffers();
+}
+
+extern "C" Uint32 __real_SDL_GetTicks();
+extern "C" Uint32 __wrap_SDL_GetTicks() { return clockGiven ? testClock : __real_SDL_GetTicks(); }
+
+TEST(DrawBatch, FrameTimeGraphLightsTheSamePixels)
+{
+    struct Case {
+        const char* name;
+        std::function<int32_t(std::mt19937&, int)> entry;
+    };
+    const Case cases[] = {
+        {"steady 16 ms", [](std::mt19937&, int) { return 16; }},
+        {"no frames yet but one of 33 ms", [](std::mt19937&, int l) { return l == 2500 ? 33 : 0; }},
+        {"16 and 17 ms", [](std::mt19937& r, int) { return static_cast<int32_t>(16 + r() % 2); }},
+        {"jitter of a busy machine", [](std::mt19937& r, int) { return static_cast<int32_t>(12 + r() % 10); }},
+        {"anything up to 40 ms", [](std::mt19937& r, int) { return static_cast<int32_t>(r() % 41); }},
+        {"level with spikes", [](std::mt19937& r, int) { return static_cast<int32_t>(r() % 5 == 0 ? r() % 300 : 20); }},
+        {"runs of equal frames", [](std::mt19937& r, int l) { return static_cast<int32_t>((l / (1 + r() % 3)) % 7 + 14); }},
+    };
+    std::mt19937 random(16);
+    for (const Case& c : cases) {
+        GameState game;
+        game.frameHistory.resize(5000);
+        for (int l = 0; l < 5000; ++l)
+            game.frameHistory[static_cast<size_t>(l)] = c.entry(random, l);
+        for (int32_t index : {0, 1, 2499, 4999}) {
+            game.historyIndex = index;
+            Difference d = drawnBothWays([&] {
+                windowPixels();
+                glColor3f(0.3f, 0.3f, 1.0f);
+                drawFrameTimeGraph(game);
+            });
+            EXPECT_EQ(d.pixels, 0) << c.name << ", index " << index << ":" << d.where;
+        }
+    }
+}
+
+namespace {
+
+// The shipped game, started once for the whole program.
+class ShippedGame : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        testsupport::ScopedWorkDir work(testsupport::runDir());
+        textures.clear();
+        projTextures.clear();
+        uiTextures.clear();
+        seedRandom(1);
+        game = new GameState;
+        std::string out = testsupport::captureStdout([] { started = startGame(*game, 0, nullptr); });
+        testClock = game->now;
+        clockGiven = true;
+        setSavesRoot(testsupport::makeTempDir("quonzel-drawbatch-"));
+    }
+
+    static void TearDownTestSuite() { shutdownGame(*game); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(started);
+        drawbatch::setEnabled(true);
+    }
+
+    // One frame of play dt after the last, the space bar held.
+    static void play(uint32_t dt)
+    {
+        testClock += dt;
+        const uint32_t clock = testClock;
+        SDL_GetKeyState(nullptr)[SDLK_SPACE] = 1;
+        PointerInput still;
+        testsupport::captureStdout([&] { gameFrame(*game, clock, still); });
+        SDL_GetKeyState(nullptr)[SDLK_SPACE] = 0;
+    }
+
+    static WorldState& world() { return playerWorld(*game->universe); }
+
+    static GameState* game;
+    static bool started;
+};
+
+GameState* ShippedGame::game = nullptr;
+bool ShippedGame::started = false;
+
+} // namespace
+
+TEST_F(ShippedGame, TextFromTheAtlasInOneGlBeginIsTheSameText)
+{
+    Font& font = *game->font;
+    struct Case {
+        const char* text;
+        float size;
+        bool centred;
+        double top;  // of the projection: 100 for the ship computer's panels, h for the statistics
+    };
+    const Case cases[] = {
+        {"FPS: 61.2345", 20.0f, false, double(h)},
+        {"Projectiles: 1234  Ships: 16", 20.0f, false, double(h)},
+        {"Player HP: -0.5 {[(|)]} @#$%^&*~", 20.0f, true, double(h)},
+        {"Buy fuel", 1.0f, true, 100.0},
+        {"AVWAjgq", 100.0f, false, double(h)},
+    };
+    for (const Case& c : cases) {
+        Difference d = drawnBothWays([&] {
+            windowPixels();
+            glMatrixMode(GL_PROJECTION);
+            glLoadIdentity();
+            gluOrtho2D(0, c.top == h ? w : 100.0, 0, c.top);
+            glMatrixMode(GL_MODELVIEW);
+            float x = c.top == h ? 37.3f : 20.7f, y = c.top == h ? 411.6f : 50.2f;
+            font.displayText(c.text, x, y, c.size, c.centred);
+        });
+        EXPECT_EQ(d.pixels, 0) << c.text << ":" << d.where;
+    }
+}
+
+TEST_F(ShippedGame, GatheredShotsAndShipsShowTheSamePictureOnlyWhereOrderCannotShow)
+{
+    // Shots of every type and ships of every type on top of one another, in the
+    // ships' trails: any order that mattered would show.
+    WorldState& here = world();
+    here.projectiles.clear();
+    here.ships.clear();
+    for (int i = 0; i < 60; ++i) {
+        point at = {400.0f + 7.0f * (i % 10), 300.0f + 5.0f * (i / 10)};
+        int type = static_cast<int>(i % WEAPONDATA.size());
+        here.projectiles.push_back(Projectile(at, 0.3f * i, here, type, 0.0f, 0.0f, 1, {}));
+    }
+    const std::vector<shipDataStruct>& types = game->universe->shipTypes;
+    testsupport::captureStdout([&] {
+        for (size_t i = 0; i < 12; ++i)
+            here.ships.push_back(Ship({380.0f + 20.0f * i, 320.0f - 10.0f * i}, types[i % types.size()].name,
+                                      static_cast<unsigned>(i % 3), *game->universe));
+    });
+    const std::list<Projectile> shots = here.projectiles;
+    const std::list<Ship> ships = here.ships;
+    struct Case {
+        const char* name;
+        GLenum destination;
+    };
+    for (const Case& c : {Case{"adding", GL_ONE}, Case{"covering", GL_ONE_MINUS_SRC_ALPHA}}) {
+        Difference d = drawnBothWays([&] {
+            here.projectiles = shots;
+            here.ships = ships;
+            seedRandom(5);
+            testsupport::gameCamera(450.0f, 300.0f, 600.0f);
+            glEnable(GL_TEXTURE_2D);
+            glEnable(GL_BLEND);
+            glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+            glTranslatef(0.0f, 0.0f, -1.0f);
+            glBlendFunc(GL_SRC_ALPHA, c.destination);
+            glColor4f(1.0f, 0.0f, 0.0f, 1.0f);
+            testsupport::captureStdout([&] {
+                processProjectiles(here, *game->universe, 16, static_cast<int>(testClock));
+                processShips(*game->universe, game->universe->player, 16, static_cast<int>(testClock));
+            });
+        });
+        EXPECT_GT(testsupport::litPixels(), 2000) << c.name;
+        EXPECT_EQ(d.pixels, 0) << c.name << ":" << d.where;
+    }
+}
+
+TEST_F(ShippedGame, TheShippedFrameIsTheSamePictureBatched)
+{
+    // Some fighting first: shots of every weapon, ships and their trails, explosions.
+    for (int i = 0; i < 240; ++i) {
+        if (i % 30 == 0)
+            game->universe->player->setWeapon(static_cast<unsigned>((i / 30) % 7));
+        play(16);
+    }
+    ASSERT_GT(world().projectiles.size(), 5u);
+    ASSERT_GT(world().ships.size(), 5u);
+    testsupport::captureStdout([] { game->universe->saveGame("1"); });
+    const GameState before = *game;
+    const uint32_t start = testClock;
+    framesShown.clear();
+    keepFrames = true;
+
+    // The same frames from the same saved state, each way; the last of them compared.
+    Difference d = drawnBothWays([&] {
+        testsupport::captureStdout([] { game->universe->loadGame("1", game->script); });
+        *game = before;
+        testClock = start;
+        seedRandom(11);
+        for (int i = 0; i < 3; ++i)
+            play(16);
+    }, [] { return framesShown.back(); });
+    keepFrames = false;
+    ASSERT_EQ(framesShown.size(), 6u);
+    // The frames really are pictures, and they change from frame to frame.
+    EXPECT_GT(compare(framesShown[1], framesShown[2]).pixels, 1000);
+    EXPECT_EQ(d.pixels, 0) << d.where;
+}
