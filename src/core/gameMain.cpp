@@ -4,11 +4,13 @@
 #include "GravityWall.h"
 #include "font.h"
 #include "loadGalaxy.h"
-#include "options.h"
 #include "luaHelpers.h"
+#include "options.h"
 #include "planet.h"
 #include "player.h"
 #include "projectile.h"
+#include "recorder.h"
+#include "recorderInput.h"
 #include "ship.h"
 #include "star.h"
 #include "startLua.h"
@@ -112,8 +114,10 @@ void handleKey(GameState& game, const SDL_keysym& keysym)
         // must never turn into a load that throws the game away.
         if (keysym.mod & KMOD_SHIFT)
             universe.saveGame(slot);
-        else
+        else {
+            frameInput().beforeLoad(slot);
             universe.loadGame(slot, game.script);
+        }
         break;
     }
     default:
@@ -127,7 +131,7 @@ void handleKey(GameState& game, const SDL_keysym& keysym)
 bool handleEvents(GameState& game)
 {
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
+    while (frameInput().pollEvent(event)) {
         switch (event.type) {
         case SDL_QUIT:
             return false;
@@ -162,7 +166,7 @@ void handlePointer(GameState& game, const PointerInput& pointer)
     Universe& universe = *game.universe;
     for (uiDisplay& display : universe.uiDisplays)
         display.mouseHover(game.cursor);
-    if (SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON(SDL_BUTTON_LEFT)) {
+    if (frameInput().mouseState(nullptr, nullptr) & SDL_BUTTON(SDL_BUTTON_LEFT)) {
         for (uiDisplay& display : universe.uiDisplays)
             display.mouseDrag(game.cursor, game.dt, universe, game.script);
     }
@@ -314,8 +318,8 @@ bool startGame(GameState& game, int argc, char** argv)
     loadTextures();
     loadUITextures();
 
-    game.now = SDL_GetTicks();
-    SDL_GetRelativeMouseState(nullptr, nullptr);
+    game.now = frameInput().ticks();
+    frameInput().relativeMouseState(nullptr, nullptr);
 
     try {
         game.universe = new Universe();
@@ -412,7 +416,7 @@ bool runFrame(GameState& game, uint32_t ticks, const PointerInput* given)
     if (given)
         pointer = *given;
     else
-        pointer.buttons = SDL_GetRelativeMouseState(&pointer.dx, &pointer.dy);
+        pointer.buttons = frameInput().relativeMouseState(&pointer.dx, &pointer.dy);
     handlePointer(game, pointer);
 
     universe.player->update(game.dt, game.aim, pointer.buttons, playerWorld(universe));
@@ -421,7 +425,7 @@ bool runFrame(GameState& game, uint32_t ticks, const PointerInput* given)
 
     drawBackground();
 
-    Uint8* keys = SDL_GetKeyState(nullptr);
+    const Uint8* keys = frameInput().keyState();
     if (keys[SDLK_SPACE]) {
         game.aim = aimPoint(game);
         universe.player->shoot(game.now, playerWorld(universe), game.aim, game.dt);
@@ -458,6 +462,7 @@ bool runFrame(GameState& game, uint32_t ticks, const PointerInput* given)
     screenProjection(-w, 0.0, -h, 0.0);
     topRightUI(playerWorld(universe), *universe.player);
 
+    frameInput().frameDrawn();
     SDL_GL_SwapBuffers();
     glClear(GL_COLOR_BUFFER_BIT);
     return true;
@@ -498,16 +503,26 @@ int gameMain(int argc, char** argv)
         std::cout << "quonzel " << gameVersion() << std::endl;
         return 0;
     }
-    seedRandom(static_cast<uint32_t>(std::time(nullptr)));
+    if (!options.recordFile.empty() || !options.replayFile.empty())
+        return runRecorder(options, argc, argv);
+    int status = playGame(argc, argv, static_cast<uint32_t>(std::time(nullptr)), nullptr);
+    std::cout.flush();
+    std::exit(status);
+}
+
+int playGame(int argc, char** argv, uint32_t seed, FrameHooks* hooks)
+{
+    seedRandom(seed);
     std::cout << "Starting this thing" << std::endl;
     if (!openWindow())
         return 1;
     GameState game;
     if (!startGame(game, argc, argv))
         return 1;
-    while (gameFrame(game, SDL_GetTicks())) {
+    while ((!hooks || hooks->beforeFrame(game)) && gameFrame(game, frameInput().ticks())) {
+        if (hooks)
+            hooks->afterFrame(game);
     }
     shutdownGame(game);
-    std::cout.flush();
-    std::exit(0);
+    return 0;
 }

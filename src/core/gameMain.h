@@ -58,6 +58,21 @@ struct PointerInput {
 /// Runs the whole game; the process's exit status.
 int gameMain(int argc, char** argv);
 
+// The real loop's frame boundaries, where a recording or a replay takes part.
+class FrameHooks {
+public:
+    virtual ~FrameHooks() = default;
+    /// Before each frame; false ends the loop.
+    virtual bool beforeFrame(GameState& game) = 0;
+    /// After each frame that did not end the game.
+    virtual void afterFrame(GameState& game) = 0;
+};
+
+/// Seeds the random draw, opens the window, starts the game and runs frames,
+/// with the clock read through frameInput(), until the player quits or hooks
+/// end the loop; 0, or 1 when start-up failed.
+int playGame(int argc, char** argv, uint32_t seed, FrameHooks* hooks);
+
 /// Opens the centred window with its OpenGL context; false when it cannot.
 bool openWindow();
 
