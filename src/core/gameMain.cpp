@@ -523,6 +523,8 @@ int playGame(int argc, char** argv, uint32_t seed, FrameHooks* hooks)
         if (hooks)
             hooks->afterFrame(game);
     }
+    if (hooks)
+        hooks->loopEnded(game);
     shutdownGame(game);
     return 0;
 }

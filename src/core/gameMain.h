@@ -66,6 +66,8 @@ public:
     virtual bool beforeFrame(GameState& game) = 0;
     /// After each frame that did not end the game.
     virtual void afterFrame(GameState& game) = 0;
+    /// Once the loop has ended, before the game shuts down.
+    virtual void loopEnded(GameState& game) = 0;
 };
 
 /// Seeds the random draw, opens the window, starts the game and runs frames,

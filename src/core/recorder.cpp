@@ -143,6 +143,13 @@ public:
         }
     }
 
+    // The state the game quit in, so that even a short recording ends with a check.
+    void loopEnded(GameState& game) override
+    {
+        out.u8(RECDIGEST);
+        out.text(encodeDigest(digestGame(game)));
+    }
+
     /// Writes the end mark and everything left; false when the file could not be written.
     bool finish()
     {
@@ -276,7 +283,7 @@ public:
             if (event.type == SDL_QUIT || (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_q))
                 stopped = true;
         }
-        if (stopped || broken || (toFrame >= 0 && frames >= static_cast<uint32_t>(toFrame)))
+        if (stopped || broken || stoppedAtFrame())
             return false;
         if (in.atEnd() || peek() == RECEND)
             return false;
@@ -289,15 +296,16 @@ public:
         if (!expect(RECFRAME, "the end of the frame"))
             return;
         in.u32();
-        if (frames % DIGESTINTERVAL == 0 && expect(RECDIGEST, "the state digest")) {
-            StateDigest recorded;
-            if (!decodeDigest(in.text(), recorded))
-                drift("the recorded state digest is damaged");
-            else {
-                std::string differences = digestDifferences(digestGame(game), recorded);
-                if (!differences.empty())
-                    drift(differences);
-            }
+        if (frames % DIGESTINTERVAL == 0 && expect(RECDIGEST, "the state digest"))
+            compareDigest(game);
+    }
+
+    // A game that quit where the recording quit is checked once more.
+    void loopEnded(GameState& game) override
+    {
+        if (!broken && !stopped && !stoppedAtFrame() && peek() == RECDIGEST) {
+            in.u8();
+            compareDigest(game);
         }
     }
 
@@ -315,7 +323,7 @@ public:
     int finish()
     {
         // A game that quit where the recording quit has read everything.
-        if (!broken && !stopped && toFrame < 0 && !in.atEnd() && peek() != RECEND)
+        if (!broken && !stopped && !stoppedAtFrame() && !in.atEnd() && peek() != RECEND)
             drift("the game ended where the recording goes on");
         if (stopped)
             std::cout << "Replay stopped at frame " << frames << std::endl;
@@ -325,6 +333,20 @@ public:
     }
 
 private:
+    bool stoppedAtFrame() const { return toFrame >= 0 && frames >= static_cast<uint32_t>(toFrame); }
+
+    void compareDigest(GameState& game)
+    {
+        StateDigest recorded;
+        if (!decodeDigest(in.text(), recorded)) {
+            drift("the recorded state digest is damaged");
+            return;
+        }
+        std::string differences = digestDifferences(digestGame(game), recorded);
+        if (!differences.empty())
+            drift(differences);
+    }
+
     uint8_t peek()
     {
         if (in.atEnd())

@@ -7,7 +7,9 @@
 #include "player.h"
 #include "projectile.h"
 #include "recorderFile.h"
+#include "planet.h"
 #include "ship.h"
+#include "star.h"
 #include "timerClasses.h"
 #include "worldState.h"
 
@@ -105,6 +107,17 @@ StateDigest digestGame(const GameState& game)
     d.timers = static_cast<uint32_t>(world.timers.size());
     d.timerHash = timers.hash;
 
+    Hasher bodies;
+    for (const Star& star : world.stars) {
+        bodies << star.getPosition();
+        ++d.bodies;
+        for (const Planet& planet : star.getPlanets()) {
+            bodies << planet.getPosition();
+            ++d.bodies;
+        }
+    }
+    d.bodyHash = bodies.hash;
+
     // Game time as the frame's clock gives it, without another clock reading.
     d.gameTime = game.now + TIMEOFFSET;
     d.random = randomGeneratorState();
@@ -128,6 +141,8 @@ std::string encodeDigest(const StateDigest& d)
     out.u64(d.wallHash);
     out.u32(d.timers);
     out.u64(d.timerHash);
+    out.u32(d.bodies);
+    out.u64(d.bodyHash);
     out.u32(d.gameTime);
     out.u32(d.random);
     return std::string(out.bytes.begin(), out.bytes.end());
@@ -151,6 +166,8 @@ bool decodeDigest(const std::string& bytes, StateDigest& d)
     d.wallHash = in.u64();
     d.timers = in.u32();
     d.timerHash = in.u64();
+    d.bodies = in.u32();
+    d.bodyHash = in.u64();
     d.gameTime = in.u32();
     d.random = in.u32();
     return !in.failed && in.atEnd();
@@ -170,6 +187,7 @@ std::string digestDifferences(const StateDigest& a, const StateDigest& b)
     group("projectiles", a.projectiles, a.projectileHash, b.projectiles, b.projectileHash);
     group("gravity walls", a.walls, a.wallHash, b.walls, b.wallHash);
     group("timed events", a.timers, a.timerHash, b.timers, b.timerHash);
+    group("stars and planets", a.bodies, a.bodyHash, b.bodies, b.bodyHash);
     compare(out, "game time", std::to_string(a.gameTime), std::to_string(b.gameTime));
     compare(out, "random generator", hex(a.random), hex(b.random));
     return out;

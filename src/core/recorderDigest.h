@@ -1,6 +1,6 @@
 // The state digest a recording keeps every 60 frames and a replay compares:
-// the player, counts and hashes of the world's contents, game time and the
-// random generator.
+// the player, counts and hashes of the world's contents (the stars and
+// planets too), game time and the random generator.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +26,8 @@ struct StateDigest {
     uint64_t wallHash = 0;
     uint32_t timers = 0;
     uint64_t timerHash = 0;
+    uint32_t bodies = 0;
+    uint64_t bodyHash = 0;
     uint32_t gameTime = 0;
     uint32_t random = 0;
 };
