@@ -505,18 +505,18 @@ int gameMain(int argc, char** argv)
     }
     if (!options.recordFile.empty() || !options.replayFile.empty())
         return runRecorder(options, argc, argv);
-    int status = playGame(argc, argv, static_cast<uint32_t>(std::time(nullptr)), nullptr);
+    GameState game;
+    int status = playGame(game, argc, argv, static_cast<uint32_t>(std::time(nullptr)), nullptr);
     std::cout.flush();
     std::exit(status);
 }
 
-int playGame(int argc, char** argv, uint32_t seed, FrameHooks* hooks)
+int playGame(GameState& game, int argc, char** argv, uint32_t seed, FrameHooks* hooks)
 {
     seedRandom(seed);
     std::cout << "Starting this thing" << std::endl;
     if (!openWindow())
         return 1;
-    GameState game;
     if (!startGame(game, argc, argv))
         return 1;
     while ((!hooks || hooks->beforeFrame(game)) && gameFrame(game, frameInput().ticks())) {

@@ -70,10 +70,11 @@ public:
     virtual void loopEnded(GameState& game) = 0;
 };
 
-/// Seeds the random draw, opens the window, starts the game and runs frames,
+/// Seeds the random draw, opens the window, starts game and runs frames,
 /// with the clock read through frameInput(), until the player quits or hooks
-/// end the loop; 0, or 1 when start-up failed.
-int playGame(int argc, char** argv, uint32_t seed, FrameHooks* hooks);
+/// end the loop; 0, or 1 when start-up failed. The caller keeps game until
+/// the process ends, as the game is left standing for the exit.
+int playGame(GameState& game, int argc, char** argv, uint32_t seed, FrameHooks* hooks);
 
 /// Opens the centred window with its OpenGL context; false when it cannot.
 bool openWindow();

@@ -422,7 +422,7 @@ private:
     bool stopped = false;
 };
 
-int record(const GameOptions& options, int argc, char** argv)
+int record(GameState& game, const GameOptions& options, int argc, char** argv)
 {
     std::FILE* file = std::fopen(options.recordFile.c_str(), "wb");
     if (!file) {
@@ -436,7 +436,7 @@ int record(const GameOptions& options, int argc, char** argv)
     activeRecording = &recording;
     std::atexit(flushRecordingAtExit);
     setFrameInput(&recording);
-    int status = playGame(argc, argv, header.seed, &recording);
+    int status = playGame(game, argc, argv, header.seed, &recording);
     setFrameInput(nullptr);
     activeRecording = nullptr;
     if (!recording.finish()) {
@@ -483,7 +483,7 @@ private:
     bool temporary = false;
 };
 
-int replay(const GameOptions& options, int argc, char** argv)
+int replay(GameState& game, const GameOptions& options, int argc, char** argv)
 {
     const std::string& name = options.replayFile;
     std::vector<uint8_t> data;
@@ -514,7 +514,7 @@ int replay(const GameOptions& options, int argc, char** argv)
     ReplaySaves saves;
     Replay replaying(data, start, options.toFrame, options.shotFile);
     setFrameInput(&replaying);
-    int status = playGame(argc, argv, header.seed, &replaying);
+    int status = playGame(game, argc, argv, header.seed, &replaying);
     setFrameInput(nullptr);
     if (status != 0)
         return status;
@@ -525,7 +525,9 @@ int replay(const GameOptions& options, int argc, char** argv)
 
 int runRecorder(const GameOptions& options, int argc, char** argv)
 {
-    int status = options.replayFile.empty() ? record(options, argc, argv) : replay(options, argc, argv);
+    // The game stays standing until the process exits, as without the recorder.
+    GameState game;
+    int status = options.replayFile.empty() ? record(game, options, argc, argv) : replay(game, options, argc, argv);
     std::cout.flush();
     std::exit(status);
 }
