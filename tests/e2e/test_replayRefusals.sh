@@ -3,7 +3,7 @@
 # format version and changed data files get one line and exit 1, a game that
 # drifts from its recording exit 3; a replay never touches the player's saves;
 # a recording cut off by a killed game still replays; and without --record
-# the game writes nothing new.
+# the game writes nothing new; q stops a replay where it stands.
 source "$(dirname "$0")/lib.sh" "$1" "$2" "$3" replayRefusals
 REPLAYS="$(cd "$(dirname "$0")/../replays" && pwd)"
 
@@ -69,6 +69,16 @@ grep -aq "^Replay matched" "$OUT/run.txt" || fail "the replay did not match"
 # --to-frame alone stops there.
 run_game --replay "$RECORDING" --to-frame 30
 [ "$STATUS" -eq 0 ] && grep -aqx "Replay matched 30 frames" "$OUT/run.txt" || fail "--to-frame 30 did not stop at frame 30"
+
+# q stops a replay where it stands, which says so.
+(cd "$WORK" && exec env "${GAME_ENV[@]}" "$GAME" --replay "$RECORDING") >"$OUT/stdout.txt" 2>&1 &
+GAME_PID=$!
+wait_for_line "Done with that, now starting main loop" 60
+wait_for_pattern "^Ival: 1$" 30
+tap_key q
+expect_exit 0
+grep -aqE "^Replay stopped at frame [0-9]+$" "$OUT/stdout.txt" || fail "a replay stopped with q does not say where it stopped"
+! grep -aq "^Replay matched" "$OUT/stdout.txt" || fail "a stopped replay says it matched"
 
 # A recording whose game was killed keeps its whole frames up to the last
 # second and replays them.
