@@ -6,7 +6,6 @@
 #include "timerClasses.h"
 #include "worldState.h"
 
-
 void addTimer(TimerBase* timer, WorldState& world)
 {
     std::list<TimerBase*>& timers = world.timers;
