@@ -164,6 +164,15 @@ TEST(Recording, StartUpDigestsCoverTheDataScriptAndShadersAndNameTheFilesThatCha
     testsupport::writeFile("relations.xml", "<y/>");
     std::remove("glow.fs");
     EXPECT_EQ(differingFiles(header), "\"relations.xml\", \"glow.fs\"");
+
+    // A shader the game reads now and the recording does not know, and one
+    // recorded that the game no longer reads.
+    testsupport::writeFile("relations.xml", "<x/>");
+    testsupport::writeFile("glow.fs", "void main() {}");
+    testsupport::writeFile("emitters.xml", "<emitters><emitter name=\"glow\"/><emitter name=\"dust\"/></emitters>");
+    header.files = startupFileDigests();
+    testsupport::writeFile("emitters.xml", "<emitters><emitter name=\"glow\"/><emitter name=\"haze\"/></emitters>");
+    EXPECT_EQ(differingFiles(header), "\"emitters.xml\", \"dust.vs\", \"dust.fs\", \"haze.vs\", \"haze.fs\"");
 }
 
 TEST(Recording, StateDigestsSayWhatDiffers)

@@ -242,12 +242,25 @@ bool readRecording(const std::vector<uint8_t>& data, RecordingHeader& header, si
 
 std::string differingFiles(const RecordingHeader& header)
 {
+    // Only the files the game reads here are opened, never a name taken from
+    // the recording; a file on one list and not the other differs too.
+    std::vector<FileDigest> here = startupFileDigests();
     std::string names;
+    auto differs = [&](const std::string& name) { names += (names.empty() ? "\"" : ", \"") + name + "\""; };
+    auto find = [](const std::vector<FileDigest>& files, const std::string& name) -> const FileDigest* {
+        for (const FileDigest& file : files)
+            if (file.name == name)
+                return &file;
+        return nullptr;
+    };
     for (const FileDigest& recorded : header.files) {
-        FileDigest here = digestOf(recorded.name);
-        if (here.present != recorded.present || here.size != recorded.size || here.digest != recorded.digest)
-            names += (names.empty() ? "\"" : ", \"") + recorded.name + "\"";
+        const FileDigest* now = find(here, recorded.name);
+        if (!now || now->present != recorded.present || now->size != recorded.size || now->digest != recorded.digest)
+            differs(recorded.name);
     }
+    for (const FileDigest& now : here)
+        if (!find(header.files, now.name))
+            differs(now.name);
     return names;
 }
 
