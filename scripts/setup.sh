@@ -10,7 +10,7 @@ PACKAGES=(
   libboost-filesystem-dev libboost-system-dev zlib1g-dev libx11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-apps x11-utils imagemagick sox fonts-dejavu-core
-  libgl1-mesa-dri mesa-utils libopenal1 lua5.1
+  libgl1-mesa-dri mesa-utils libopenal1 lua5.1 python3
   clang libclang-rt-14-dev
   dpkg-dev lintian libpng-dev
 )

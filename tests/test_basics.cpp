@@ -84,6 +84,23 @@ TEST(Basics, RandomCoordinatesStayInRange)
         ASSERT_LE(far, 99999.0f);
     }
     EXPECT_TRUE(sawLowEnd);
+
+    // Each coordinate is its formula applied to one draw: seven times the
+    // draw, wrapped into the world or into the close square.
+    float highest = -100000.0f;
+    seedRandom(777);
+    for (int i = 0; i < 2000; ++i) {
+        uint32_t state = randomGeneratorState();
+        int32_t r = gameRand();
+        seedRandom(state);
+        ASSERT_EQ(closeRandLoc(2000), static_cast<float>(((7 * r) % 2000) * 2 - 2000)) << "draw " << r;
+        seedRandom(state);
+        float far = randLoc();
+        ASSERT_EQ(far, static_cast<float>((7 * r) % 200000 - 100000)) << "draw " << r;
+        highest = std::max(highest, far);
+    }
+    // The draws reach the top of the world, not only a part of it.
+    EXPECT_GT(highest, 90000.0f);
 }
 
 TEST(Basics, GameTimeFollowsTheTickCounterAndWraps)

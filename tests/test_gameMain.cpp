@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <list>
 
 namespace {
 
@@ -26,6 +27,8 @@ protected:
         game = new GameState;
         startOutput = testsupport::captureStdout([] { started = startGame(*game, 0, nullptr); });
         clock = game->now;
+        if (started)
+            startShips = world().ships;
     }
 
     // The audio toolkit's mixer thread is stopped before the process ends.
@@ -76,6 +79,7 @@ protected:
     static std::string startOutput;
     static std::string frameOutput;
     static uint32_t clock;
+    static std::list<Ship> startShips;
 };
 
 GameState* GameFrame::game = nullptr;
@@ -83,6 +87,7 @@ bool GameFrame::started = false;
 std::string GameFrame::startOutput;
 std::string GameFrame::frameOutput;
 uint32_t GameFrame::clock = 0;
+std::list<Ship> GameFrame::startShips;
 
 } // namespace
 
@@ -105,6 +110,13 @@ TEST_F(GameFrame, StartUpPrintsItsLinesInOrderAndPlacesTheFirstShip)
     EXPECT_EQ(printed[printed.size() - 2], "0");
     EXPECT_EQ(game->viewHeight, 4000.0f);
     EXPECT_EQ(game->frameHistory.size(), 5000u);
+    // The first computer ship: the first ship type, faction 1, at (50, 50).
+    ASSERT_EQ(startShips.size(), 1u);
+    const Ship& first = startShips.front();
+    EXPECT_EQ(first.shiptype, game->universe->shipTypes[0].name);
+    EXPECT_EQ(first.faction, 1);
+    EXPECT_EQ(first.position.x, 50.0f);
+    EXPECT_EQ(first.position.y, 50.0f);
 }
 
 TEST_F(GameFrame, FpsLineRefreshesOnlyAfterMoreThanASecond)
@@ -191,8 +203,26 @@ TEST_F(GameFrame, ClearingTheShipsIsFollowedByTheTopUp)
     std::vector<std::string> printed = testsupport::lines(frameOutput);
     ASSERT_GE(printed.size(), types - 1);
     EXPECT_EQ(printed[0], "Ival: 1");
-    for (const Ship& ship : world().ships)
+    const std::vector<shipDataStruct>& shipTypes = game->universe->shipTypes;
+    for (const Ship& ship : world().ships) {
         EXPECT_GE(pointDistance(ship.position, game->universe->player->position), 100.0f);
+        size_t type = 0;
+        while (type < shipTypes.size() && shipTypes[type].name != ship.shiptype)
+            ++type;
+        EXPECT_GE(type, 1u) << ship.shiptype;
+        EXPECT_EQ(ship.faction, static_cast<int32_t>(type)) << ship.shiptype;
+    }
+
+    // Ten ships are left alone; nine are topped up.
+    std::list<Ship>& ships = world().ships;
+    while (ships.size() < 10)
+        ships.push_back(ships.front());
+    ships.resize(10, ships.front());
+    ASSERT_TRUE(frame(16));
+    EXPECT_EQ(ships.size(), 10u);
+    ships.pop_back();
+    ASSERT_TRUE(frame(16));
+    EXPECT_EQ(ships.size(), 9u + types - 1);
 }
 
 TEST_F(GameFrame, ShiftWithAFunctionKeySavesAndTheKeyAloneLoads)

@@ -131,6 +131,7 @@ TEST_F(Hud, StatisticsLinesAndTheirPlaces)
     game.font = font;
     game.frameHistory.assign(5000, 0);
     game.frameHistory[2500] = 33;
+    game.statsLines[0] = "FPS: 60";
     addShip({300.0f, 0.0f});
     addShip({600.0f, 0.0f});
     project(0, w, 0, h);
@@ -148,9 +149,13 @@ TEST_F(Hud, StatisticsLinesAndTheirPlaces)
                 lit += testsupport::readPixel(x, y).r > 100;
         return lit;
     };
+    EXPECT_GT(litRow(2, 20), 10);     // "FPS: 60"
     EXPECT_GT(litRow(32, 50), 10);    // "Ships: 2"
     EXPECT_GT(litRow(62, 80), 10);    // "Projectiles: 0"
+    EXPECT_GT(litRow(92, 110), 10);   // "Timers: ..."
     EXPECT_GT(litRow(122, 140), 10);  // "Player HP: ..."
+    EXPECT_GT(litRow(152, 170), 10);  // the landed planet's number
+    EXPECT_EQ(litRow(180, 400), 0);   // and nothing above them
     int graph = 0;
     for (int x = 636; x <= 644; ++x)
         graph += testsupport::readPixel(x, 103).b > 100;

@@ -454,6 +454,35 @@ TEST_F(Shots, HomingTurnsAtMostTurnSpeedPerMsAndDrags)
     EXPECT_NEAR(shot.ySpd, (1 + std::cos(shot.theta) * 0.01f) * drag, 1e-6);
 }
 
+TEST_F(Shots, HomingTurnsTheShortWayRoundAcrossNorth)
+{
+    // Headings either side of straight up: the short way from one to the
+    // other crosses 0, the long way goes round through south.
+    struct Case {
+        float heading;
+        float targetHeading;
+        float expected;
+    } cases[] = {
+        {0.1f, 5.9f, 0.09f},  // the target just left of north: turn left, below 0.1
+        {5.9f, 0.1f, 5.91f},  // the target just right of north: turn right, past 5.9
+    };
+    projectileData type;
+    type.speed = 1;
+    type.homingRange = 1000;
+    type.turnSpeed = 0.001f;
+    int t = addType(type);
+    for (const Case& c : cases) {
+        world().ships.clear();
+        world().projectiles.clear();
+        addShip({std::sin(c.targetHeading) * 500, std::cos(c.targetHeading) * 500});
+        projectileSpawn(t, {0, 0}, {0, 0}, 0.0f, world(), 0);
+        Projectile& shot = world().projectiles.front();
+        shot.theta = c.heading;
+        pass(10);
+        EXPECT_NEAR(shot.theta, c.expected, 1e-4) << "from " << c.heading << " towards " << c.targetHeading;
+    }
+}
+
 TEST_F(Shots, TextureOutsideTheListDrawsUntextured)
 {
     glMatrixMode(GL_PROJECTION);

@@ -236,6 +236,39 @@ TEST_F(Ships, PatrolSteersAwayFromANearBodyAndStaysFiniteWithoutThrust)
     EXPECT_FLOAT_EQ(stuck.ySpd, 0.5f) << "with no thrust it only falls";
 }
 
+TEST_F(Ships, PatrolFallingTowardsABodyOrCloseToItPutsEscapeFirst)
+{
+    // Thrust 0.001, a pull of 0.0001 upward (which the ship's speed then
+    // takes on), the player far to the left: a calm ship would mostly head
+    // for the player.
+    struct Case {
+        const char* what;
+        float ySpd;            // the ship's speed upward, along the pull
+        float surface;         // distance to the body's surface, 0 for none registered
+        float xSpd, ySpdAfter; // after 10 ms
+    } cases[] = {
+        // At rest and far from the surface: a trace of escape, the rest towards the player.
+        {"calm", 0.0f, 0.0f, -0.0096875f, -0.0003125f + 0.0001f},
+        // Falling up at 0.5: the pull counts 2.5 times over, escape takes all the thrust.
+        {"falling", 0.5f, 0.0f, 0.0f, 0.5f * (1 - 10 * 0.0005f) - 0.01f + 0.0001f},
+        // 500 from the surface: half the thrust away from the body, the rest shared.
+        {"close", 0.0f, 500.0f, -0.0046875f, -0.0053125f + 0.0001f},
+    };
+    addType("patrol", 4, 0.001f);
+    player().position = {-5000, 0};
+    for (const Case& c : cases) {
+        world().ships.clear();
+        Ship& ship = addShip("patrol", {0, 0});
+        ship.ySpd = c.ySpd;
+        if (c.surface > 0)
+            ship.registerCollidable(c.surface, {0, 1});
+        ship.addGrav({0, 0.0001f});
+        ASSERT_TRUE(step(ship, 10));
+        EXPECT_NEAR(ship.xSpd, c.xSpd, 1e-6) << c.what;
+        EXPECT_NEAR(ship.ySpd, c.ySpdAfter, 1e-6) << c.what;
+    }
+}
+
 TEST_F(Ships, DeathAtZeroHitPointsAndRammingThePlayer)
 {
     addType("drifter", 0, 0);

@@ -130,6 +130,15 @@ TEST_F(Timers, ExplosionLivesOneSecondShrinkingAndTurning)
     EXPECT_EQ(world().timers.front()->getStartTime(), 0);
     EXPECT_EQ(world().timers.front()->getEndTime(), 2000);
 
+    // An eighth of a second in (half-width 43.75), the first copy has turned
+    // 45 degrees one way and the second 22 the other: each reaches a spot that
+    // neither the other copy nor an unturned square covers.
+    lookAtOrigin();
+    runTimer(1125, world());
+    EXPECT_TRUE(litAt(55, 0));     // the first copy's corner, on the x axis
+    EXPECT_TRUE(litAt(51, 22));    // the second copy's corner, 23 degrees up
+    EXPECT_FALSE(litAt(51, -22));  // where it would be had it turned the first copy's way
+
     // Half-way through its life it is a square of half-width 25: the turn of
     // the first copy is 180 degrees, the second -90, so both are axis-aligned.
     lookAtOrigin();

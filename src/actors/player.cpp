@@ -4,6 +4,7 @@
 
 #include "GravityWall.h"
 #include "emitterList.h"
+#include "recorderInput.h"
 #include "worldState.h"
 
 #include <GL/glew.h>
@@ -88,7 +89,7 @@ void Player::update(int dt, point aim, uint8_t buttons, WorldState& world)
         cooling += dt;
 
     if (keysOn) {
-        const Uint8* keys = SDL_GetKeyState(nullptr);
+        const Uint8* keys = frameInput().keyState();
         if (keys[SDLK_d])
             turnCW(dt);
         if (keys[SDLK_a])

@@ -1,6 +1,8 @@
 // The numeric toolbox, game time, the random draw, and the fixed textures.
 #include "basics.h"
 
+#include "recorderInput.h"
+
 #include <GL/glew.h>
 #include <AL/alut.h>
 #include <SDL.h>
@@ -223,11 +225,13 @@ int32_t pixelToGame(float v) { return static_cast<int32_t>(v); }
 
 float gameToPixel(int32_t n) { return static_cast<float>(n); }
 
-void setTime(uint32_t t) { TIMEOFFSET = t - SDL_GetTicks(); }
+void setTime(uint32_t t) { TIMEOFFSET = t - frameInput().ticks(); }
 
-uint32_t getTime() { return SDL_GetTicks() + TIMEOFFSET; }
+uint32_t getTime() { return frameInput().ticks() + TIMEOFFSET; }
 
 void seedRandom(uint32_t seed) { randomState = seed; }
+
+uint32_t randomGeneratorState() { return randomState; }
 
 int32_t gameRand()
 {

@@ -51,6 +51,8 @@ uint32_t getTime();
 
 /// Seeds the one random generator of the game.
 void seedRandom(uint32_t seed);
+/// The generator's whole state, for checking that two runs drew alike.
+uint32_t randomGeneratorState();
 /// One random draw, an integer in 0..32767.
 int32_t gameRand();
 

@@ -14,6 +14,8 @@
 #include "planet.h"
 #include "player.h"
 #include "projectile.h"
+#include "recorder.h"
+#include "recorderInput.h"
 #include "ship.h"
 #include "star.h"
 #include "startLua.h"
@@ -26,6 +28,7 @@
 #include <AL/alut.h>
 #include <GL/glew.h>
 #include <SDL.h>
+#include <boost/filesystem.hpp>
 #include <lua.hpp>
 
 #include <cstdio>
@@ -119,8 +122,10 @@ void handleKey(GameState& game, const SDL_keysym& keysym)
         // must never turn into a load that throws the game away.
         if (keysym.mod & KMOD_SHIFT)
             universe.saveGame(slot);
-        else
+        else {
+            frameInput().beforeLoad(slot);
             universe.loadGame(slot, game.script);
+        }
         break;
     }
     default:
@@ -134,7 +139,7 @@ void handleKey(GameState& game, const SDL_keysym& keysym)
 bool handleEvents(GameState& game)
 {
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
+    while (frameInput().pollEvent(event)) {
         switch (event.type) {
         case SDL_QUIT:
             return false;
@@ -169,7 +174,7 @@ void handlePointer(GameState& game, const PointerInput& pointer)
     Universe& universe = *game.universe;
     for (uiDisplay& display : universe.uiDisplays)
         display.mouseHover(game.cursor);
-    if (SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON(SDL_BUTTON_LEFT)) {
+    if (frameInput().mouseState(nullptr, nullptr) & SDL_BUTTON(SDL_BUTTON_LEFT)) {
         for (uiDisplay& display : universe.uiDisplays)
             display.mouseDrag(game.cursor, game.dt, universe, game.script);
     }
@@ -342,8 +347,8 @@ bool startGame(GameState& game, int argc, char** argv)
     loadTextures();
     loadUITextures();
 
-    game.now = SDL_GetTicks();
-    SDL_GetRelativeMouseState(nullptr, nullptr);
+    game.now = frameInput().ticks();
+    frameInput().relativeMouseState(nullptr, nullptr);
 
     try {
         game.universe = new Universe();
@@ -440,7 +445,7 @@ bool runFrame(GameState& game, uint32_t ticks, const PointerInput* given)
     if (given)
         pointer = *given;
     else
-        pointer.buttons = SDL_GetRelativeMouseState(&pointer.dx, &pointer.dy);
+        pointer.buttons = frameInput().relativeMouseState(&pointer.dx, &pointer.dy);
     handlePointer(game, pointer);
 
     universe.player->update(game.dt, game.aim, pointer.buttons, playerWorld(universe));
@@ -449,7 +454,7 @@ bool runFrame(GameState& game, uint32_t ticks, const PointerInput* given)
 
     drawBackground();
 
-    Uint8* keys = SDL_GetKeyState(nullptr);
+    const Uint8* keys = frameInput().keyState();
     if (keys[SDLK_SPACE]) {
         game.aim = aimPoint(game);
         universe.player->shoot(game.now, playerWorld(universe), game.aim, game.dt);
@@ -486,6 +491,7 @@ bool runFrame(GameState& game, uint32_t ticks, const PointerInput* given)
     screenProjection(-w, 0.0, -h, 0.0);
     topRightUI(playerWorld(universe), *universe.player);
 
+    frameInput().frameDrawn();
     presentFrame();
     glClear(GL_COLOR_BUFFER_BIT);
     return true;
@@ -528,25 +534,41 @@ int gameMain(int argc, char** argv)
     }
     if (options.check)
         return runDataCheck(options.checkDir, options.checkSave);
+    // Files named on the command line are the caller's, wherever the game then works.
+    for (std::string* file : {&options.recordFile, &options.replayFile, &options.shotFile})
+        if (!file->empty())
+            *file = boost::filesystem::absolute(*file).string();
     // Installed, the game works in the player's own directory.
     if (!enterPlayerDir())
         return 1;
-    bool chosen = false;
-    GameSettings settings = applyOptions(loadSettings(settingsFile()), options, chosen);
-    seedRandom(static_cast<uint32_t>(std::time(nullptr)));
+    // The game stays standing until the process exits.
+    GameState game;
+    game.settings = applyOptions(loadSettings(settingsFile()), options, game.rememberSettings);
+    game.volume = game.settings.volume;
+    if (!options.recordFile.empty() || !options.replayFile.empty())
+        return runRecorder(options, game, argc, argv);
+    int status = playGame(game, argc, argv, static_cast<uint32_t>(std::time(nullptr)), nullptr);
+    std::cout.flush();
+    std::exit(status);
+}
+
+int playGame(GameState& game, int argc, char** argv, uint32_t seed, FrameHooks* hooks)
+{
+    seedRandom(seed);
     std::cout << "Starting this thing" << std::endl;
-    if (!openWindow(settings))
+    if (!openWindow(game.settings))
         return 1;
     // Remembered once the window they asked for has opened.
-    if (chosen && !saveSettings(settingsFile(), settings))
+    if (game.rememberSettings && !saveSettings(settingsFile(), game.settings))
         std::cout << "Error, cannot write " << settingsFile() << std::endl;
-    GameState game;
-    game.volume = settings.volume;
     if (!startGame(game, argc, argv))
         return 1;
-    while (gameFrame(game, SDL_GetTicks())) {
+    while ((!hooks || hooks->beforeFrame(game)) && gameFrame(game, frameInput().ticks())) {
+        if (hooks)
+            hooks->afterFrame(game);
     }
+    if (hooks)
+        hooks->loopEnded(game);
     shutdownGame(game);
-    std::cout.flush();
-    std::exit(0);
+    return 0;
 }

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "basics.h"
+#include "settings.h"
 
 class Font;
 class Universe;
 class WorldState;
 class Player;
-struct GameSettings;
 struct lua_State;
 
 // Everything the main function owns for the whole run.
@@ -47,6 +47,9 @@ struct GameState {
     ALuint engineSource = 0;
     int volume = -1;  // the engine's volume, 0 to 100; -1 leaves its gain alone
     bool soundStarted = false;
+
+    GameSettings settings;          // the window and volume of this run
+    bool rememberSettings = false;  // given on the command line: kept for the next run
 };
 
 // Mouse motion and buttons for one frame, in the windowing library's terms:
@@ -60,8 +63,25 @@ struct PointerInput {
 /// Runs the whole game; the process's exit status.
 int gameMain(int argc, char** argv);
 
-/// Opens the centred window of the frame's size with its OpenGL context;
-/// false when it cannot.
+// The real loop's frame boundaries, where a recording or a replay takes part.
+class FrameHooks {
+public:
+    virtual ~FrameHooks() = default;
+    /// Before each frame; false ends the loop.
+    virtual bool beforeFrame(GameState& game) = 0;
+    /// After each frame that did not end the game.
+    virtual void afterFrame(GameState& game) = 0;
+    /// Once the loop has ended, before the game shuts down.
+    virtual void loopEnded(GameState& game) = 0;
+};
+
+/// Seeds the random draw, opens the window, starts game and runs frames,
+/// with the clock read through frameInput(), until the player quits or hooks
+/// end the loop; 0, or 1 when start-up failed. The caller keeps game until
+/// the process ends, as the game is left standing for the exit.
+int playGame(GameState& game, int argc, char** argv, uint32_t seed, FrameHooks* hooks);
+
+/// Opens the centred window with its OpenGL context; false when it cannot.
 bool openWindow();
 /// The same with the window size or full screen of the settings.
 bool openWindow(const GameSettings& settings);

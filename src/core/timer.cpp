@@ -2,10 +2,9 @@
 // standard explosion.
 #include "timer.h"
 
+#include "recorderInput.h"
 #include "timerClasses.h"
 #include "worldState.h"
-
-#include <SDL.h>
 
 void addTimer(TimerBase* timer, WorldState& world)
 {
@@ -47,5 +46,5 @@ void standardExplosion(point position, WorldState& world, int time)
 
 void standardExplosion(point position, WorldState& world)
 {
-    standardExplosion(position, world, static_cast<int>(SDL_GetTicks()));
+    standardExplosion(position, world, static_cast<int>(frameInput().ticks()));
 }

@@ -68,9 +68,12 @@ if [ -n "${GAME_PRELOAD:-}" ]; then
   GAME_ENV=(LD_PRELOAD="$GAME_PRELOAD" ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0")
 fi
 
-# Starts the game in the working directory, with the given options.
+# Options the game is started with (a recording, for instance).
+GAME_ARGS=()
+
+# Starts the game in the working directory, with GAME_ARGS and the given options.
 start_game() {
-  (cd "$WORK" && exec env "${GAME_ENV[@]}" "$GAME" "$@" >"$OUT/stdout.txt" 2>"$OUT/stderr.txt") &
+  (cd "$WORK" && exec env "${GAME_ENV[@]}" "$GAME" "${GAME_ARGS[@]}" "$@" >"$OUT/stdout.txt" 2>"$OUT/stderr.txt") &
   GAME_PID=$!
   local window=""
   for _ in $(seq 300); do

@@ -26,6 +26,7 @@ xdotool mousedown 1
 for _ in 1 2 3 4 5; do xdotool mousemove_relative -- 25 10; sleep 0.1; done
 wait_for_pattern "^ML" 30
 sleep 0.2
+screenshot leftWall
 xdotool mouseup 1
 # The tool recharges only while no button is held.
 sleep 3
@@ -33,12 +34,12 @@ xdotool mousedown 3
 for _ in 1 2 3 4 5; do xdotool mousemove_relative -- -20 15; sleep 0.1; done
 wait_for_pattern "^MR" 30
 sleep 0.2
+screenshot walls
 xdotool mouseup 3
 sleep 0.3
 xdotool click 4
 xdotool click 4
 sleep 0.3
-screenshot walls
 tap_key q
 expect_exit 0
 
@@ -59,4 +60,16 @@ expect_greater "$(region_spread "$shot" 200x200+0+0)" 0.03 "the radar panel is f
 expect_greater "$(region_spread "$shot" 260x150+0+874)" 0.1 "no statistics text at the bottom-left"
 # The background shows stars between the panels.
 expect_greater "$(region_spread "$shot" 600x400+340+250)" 0.01 "no starfield in the middle"
+# Each wall shows while it is being laid, at the cursor in the middle of the
+# screen: one part of the tool attracts and draws red, the other repels and
+# draws blue.
+strip_pixels() {
+  /usr/bin/convert "$1" -crop 1280x500+0+200 +repage -fx "$2" -format '%[fx:round(mean*w*h)]' info:
+}
+gain() { echo $(( $(strip_pixels "$1" "$2") - $(strip_pixels "$shot" "$2") )); }
+red='r > 0.75 && g < 0.2 && b < 0.2'
+blue='b > 0.75 && r < 0.2 && g < 0.2'
+read -r left_red left_blue right_red right_blue <<<"$(gain "$OUT/leftWall.png" "$red") $(gain "$OUT/leftWall.png" "$blue") $(gain "$OUT/walls.png" "$red") $(gain "$OUT/walls.png" "$blue")"
+{ [ "$left_red" -gt 20 ] && [ "$right_blue" -gt 20 ]; } || { [ "$left_blue" -gt 20 ] && [ "$right_red" -gt 20 ]; } ||
+  fail "the walls do not show as one red and one blue strip (left button: $left_red red, $left_blue blue; right: $right_red red, $right_blue blue)"
 echo "flight: passed"

@@ -56,8 +56,14 @@ save_slot 2
 stored=$(meridian "$WORK/saves/2/universeSAV.xml" drillLevel1)
 [ -n "$stored" ] && [ "$stored" -gt "$original" ] && [ "$stored" -le "$((original + 2))" ] ||
   fail "drill level 1 of Meridian is '$stored' after Apply, expected $((original + 2))"
-grep -q "Stored: level $stored" "$OUT/stdout.txt" || grep -q "Table match stored" "$OUT/stdout.txt" ||
-  fail "the ship computer did not show the stored level"
+# The computer shows what Apply stored in its text beside the button, which
+# was blank before.
+stored_box=$(lua5.1 "$(dirname "$0")/uiLayout.lua" "$WORK/ui.lua" landed |
+  awk '$1 == "stored" { printf "%dx%d+%d+%d", ($4 - $2) * 12.8, ($5 - $3) * 10.24, $2 * 12.8, (100 - $5) * 10.24 }')
+[ -n "$stored_box" ] || fail "the ship computer has no stored-level text"
+expect_greater "$(region_spread "$OUT/applied.png" "$stored_box")" \
+  "$(awk -v s="$(region_spread "$OUT/computer.png" "$stored_box")" 'BEGIN { print s + 0.05 }')" \
+  "the ship computer did not show the stored level"
 
 # Locked keys keep the ship on the ground; unlocked, w takes it off with the boost.
 read -r lx ly <<<"$(element_centre landed lockKeys)"
