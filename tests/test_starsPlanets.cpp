@@ -169,6 +169,17 @@ TEST_F(Bodies, PlayerInsideAStarIsOnlyShownExplosions)
     EXPECT_FLOAT_EQ(player().getHealth(), 500.0f);
     EXPECT_LT(player().getVelocity().x, 0.0f);
 
+    // Inside, the pull is a uniform ball's: in proportion to the distance from the centre,
+    // meeting the outside pull (M / d^2) x dt x density at the surface.
+    const float surfacePull = static_cast<float>(4.1866666666666665 * 500 * 500 * 500 / (500.0 * 500.0) * 16 * 1e-6);
+    for (float d : {500.0f, 250.0f, 100.0f, 5.0f}) {
+        player().setVelocity(point{0, 0});
+        player().position = point{0, -d};
+        star.update(world(), &player(), 16);
+        EXPECT_NEAR(player().getVelocity().y, surfacePull * d / 500.0f, surfacePull * 1e-4f) << d;
+        EXPECT_FLOAT_EQ(player().getVelocity().x, 0.0f) << d;
+    }
+
     // At the very centre there is no direction to pull in: no NaN.
     player().setVelocity(point{0, 0});
     player().position = point{0, 0};

@@ -12,8 +12,9 @@ class Player;
 
 /// The reach of a body's gravity: 10 x radius x its density before the gravity scale.
 float gravityReach(float radius, float density);
-/// A body's pull over dt ms on an object at distance d, towards the body; none at d = 0.
-point gravityPull(point body, point object, float d, float density, float mass, int dt);
+/// A body's pull over dt ms on an object at distance d, towards the body: (mass / d^2) x dt x density
+/// outside its radius, and inside it a uniform ball's, falling linearly to none at the centre.
+point gravityPull(point body, point object, float d, float radius, float density, float mass, int dt);
 /// A body's work on the world's projectiles and computer ships: it swallows (with an explosion)
 /// those within its radius and pulls those within its reach; stars and planets share it.
 void pullAndSwallow(WorldState& world, point centre, float radius, float density, float mass, int dt);

@@ -30,7 +30,7 @@ void Star::update(WorldState& world, Player* player, int dt)
         if (d <= radius)
             standardExplosion(player->position, world);
         if (d < gravityReach(radius, density) && !player->isLanded())
-            player->addVelocity(gravityPull(position, player->position, d, density, mass, dt));
+            player->addVelocity(gravityPull(position, player->position, d, radius, density, mass, dt));
     }
 
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
