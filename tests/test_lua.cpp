@@ -637,7 +637,7 @@ TEST_F(ShipComputer, StartUpAnswerCreatesNothing)
     EXPECT_EQ(lua_gettop(lua.L), 0);
 }
 
-TEST_F(ShipComputer, FlyingPanelAndNoSecondCopy)
+TEST_F(ShipComputer, FlyingPanelAndEAgainRefreshesIt)
 {
     pressE();
     ASSERT_EQ(universe->uiDisplays.size(), 1u);
@@ -649,11 +649,31 @@ TEST_F(ShipComputer, FlyingPanelAndNoSecondCopy)
     EXPECT_NE(find("close"), nullptr);
     EXPECT_NE(find("lockKeys"), nullptr);
     size_t count = universe->uiDisplays[0].size();
-    pressE();
-    ASSERT_EQ(universe->uiDisplays.size(), 1u);
-    EXPECT_EQ(universe->uiDisplays[0].size(), count);
     frame(); // untouched: nothing changes
     EXPECT_EQ(universe->uiDisplays[0].size(), count);
+
+    // e while open shows the game as it is now: a fresh copy over the old one.
+    universe->player->setLanded(0);
+    pressE();
+    ASSERT_EQ(universe->uiDisplays.size(), 2u);
+    EXPECT_EQ(universe->uiDisplays[1].name, "shipComputer 2");
+    auto statusOf = [](const uiDisplay& display) {
+        for (uiDisplayBase* element : display.elements)
+            if (element->name == "status")
+                return dynamic_cast<uiBox*>(element)->text;
+        return std::string("(missing)");
+    };
+    EXPECT_EQ(statusOf(universe->uiDisplays[1]), "Landed on Ona");
+    // The first click on the panel takes the old copy away; the fresh one stays as it was.
+    click("refresh");
+    ASSERT_EQ(universe->uiDisplays.size(), 1u);
+    EXPECT_EQ(universe->uiDisplays[0].name, "shipComputer 2");
+    EXPECT_EQ(statusOf(universe->uiDisplays[0]), "Landed on Ona");
+    click("close");
+    EXPECT_TRUE(universe->uiDisplays.empty());
+    pressE(); // closed: opens under its own name again
+    ASSERT_EQ(universe->uiDisplays.size(), 1u);
+    EXPECT_EQ(universe->uiDisplays[0].name, "shipComputer");
 }
 
 TEST_F(ShipComputer, LandedPanelShowsThePlanet)
@@ -757,13 +777,23 @@ TEST_F(ShipComputer, LockToggleAndCloseDropsTheDisplay)
     pressE(); // opens again once closed
     ASSERT_EQ(universe->uiDisplays.size(), 1u);
     EXPECT_EQ(textOf("status"), "Landed on Ona");
+
+    // Close gives back the keys that Lock took.
+    click("lockKeys");
+    ASSERT_FALSE(universe->player->keysOn);
+    click("close");
+    EXPECT_TRUE(universe->uiDisplays.empty());
+    EXPECT_TRUE(universe->player->keysOn);
 }
 
 TEST_F(ShipComputer, OpensAgainAfterALoadDroppedIt)
 {
     pressE();
     ASSERT_EQ(universe->uiDisplays.size(), 1u);
-    // A load drops every display and replaces the universe root and the player.
+    // A game saved with the keys locked: the load drops every display and replaces the
+    // universe root and the player, whose keys are locked.
+    click("lockKeys");
+    ASSERT_FALSE(universe->player->keysOn);
     captureStdout([&] {
         universe->saveGame("1");
         universe->loadGame("1", lua.L);
@@ -771,7 +801,11 @@ TEST_F(ShipComputer, OpensAgainAfterALoadDroppedIt)
     ASSERT_TRUE(universe->uiDisplays.empty());
     pressE();
     ASSERT_EQ(universe->uiDisplays.size(), 1u);
+    EXPECT_EQ(universe->uiDisplays[0].name, "shipComputer");
     EXPECT_EQ(textOf("status"), "Flying");
+    // The Lock button shows what the keys really do.
+    EXPECT_EQ(textOf("lockKeys"), "Lock keys");
+    EXPECT_TRUE(universe->player->keysOn);
 }
 
 // Draws the panel as the main loop does and looks at the screen; with
