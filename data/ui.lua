@@ -234,11 +234,12 @@ local function buildPlanet(out, id)
     end
 
     -- Market, as many rows as the panel has room for above the drill control,
-    -- with a scroller once the list is longer.
-    local DRILL_PART = 13.6
+    -- with a scroller once the list is longer. The drill control keeps its
+    -- place above the buttons whatever the description takes.
+    local drillTop = BUTTONS + BUTTON_HEIGHT + 0.6 + 13.6
     b, t = row(2.8, 0.6)
     out[#out + 1] = box("marketTitle", 60.5, b, 97.5, t, "Market")
-    local room = math.floor((y - (BUTTONS + BUTTON_HEIGHT + 0.6 + DRILL_PART)) / LINE + 0.001)
+    local room = math.floor((y - drillTop) / LINE + 0.001)
     local shownRows = clamp(room, 1, MARKET_ROWS)
     local rows = marketRows(id)
     local lastTop = math.max(0, #rows - shownRows)
@@ -265,6 +266,7 @@ local function buildPlanet(out, id)
     end
 
     -- Drill control: pick a deposit, choose a level, Apply writes the record.
+    y = math.min(y, drillTop)
     local d = panel.drillDeposit
     local current = p["drillLevel" .. d]
     local target = panel.drillTarget or current

@@ -230,6 +230,27 @@ TEST(ShippedPlanets, EveryPlanetIsSlowEnoughToCarryALandedShipAt20FramesASecond)
     EXPECT_GE(planets, 10u);
 }
 
+// Every planet and every star is drawn with a picture of its own.
+TEST(ShippedBodies, EveryStarAndPlanetHasAPictureOfItsOwn)
+{
+    std::unique_ptr<Universe> universe = shippedUniverse();
+    std::set<uint32_t> pictures;
+    size_t bodies = 0;
+    for (const WorldState& world : universe->worlds) {
+        for (const Star& star : world.stars) {
+            ++bodies;
+            EXPECT_NE(star.getPicture(), 0u) << star.getName();
+            pictures.insert(star.getPicture());
+            for (const Planet& planet : star.getPlanets()) {
+                ++bodies;
+                EXPECT_NE(planet.getPicture(), 0u) << planet.getName();
+                pictures.insert(planet.getPicture());
+            }
+        }
+    }
+    EXPECT_EQ(pictures.size(), bodies);
+}
+
 namespace {
 
 // Within 3000 units of a star's centre or of a planet's orbit (a planet passes there once an

@@ -144,7 +144,7 @@ void Planet::draw() const
     glPushMatrix();
     glTranslatef(position.x, position.y, 0.0f);
     glRotatef(rotation, 0.0f, 0.0f, 1.0f);
-    glBindTexture(GL_TEXTURE_2D, textureAt(textures, texture));
+    glBindTexture(GL_TEXTURE_2D, picture ? picture : textureAt(textures, texture));
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
     drawTexturedSquare(radius);
     reportError();
@@ -152,6 +152,10 @@ void Planet::draw() const
 }
 
 float Planet::getRadius() const { return radius; }
+
+void Planet::setPicture(uint32_t picture_) { picture = picture_; }
+
+uint32_t Planet::getPicture() const { return picture; }
 
 point Planet::getPosition() const { return position; }
 

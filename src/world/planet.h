@@ -35,6 +35,10 @@ public:
     void draw() const;
     /// The planet's radius.
     float getRadius() const;
+    /// Draws the planet with a picture of its own (a texture name) instead of its texture slot; 0 for the slot.
+    void setPicture(uint32_t picture);
+    /// The planet's own picture, 0 when it is drawn with its texture slot.
+    uint32_t getPicture() const;
 
     /// The planet's centre.
     point getPosition() const;
@@ -60,4 +64,5 @@ private:
     point velocity;
     std::string name;
     float mass;
+    uint32_t picture = 0;
 };
