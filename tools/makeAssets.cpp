@@ -472,14 +472,25 @@ Image makeDot(int size, Rgb halo, Rgb core, float coreRadius)
     return img;
 }
 
-// A jagged hot shard of metal pointing up, glowing at its edges.
+// A hot tracer streak pointing up, the way it flies: a white-hot head and a
+// tapering orange tail in a red glow, bold enough to read as a few pixels.
 Image makeFragment()
 {
     Image img(32, 32);
-    std::vector<Vec> shard = {{0.05f, 0.78f}, {0.3f, 0.32f}, {0.18f, 0.06f}, {0.36f, -0.34f}, {0.04f, -0.7f}, {-0.22f, -0.3f}, {-0.34f, 0.1f}, {-0.1f, 0.26f}};
-    paintGlow(img, {0.0f, 0.0f}, 0.5f, {1.0f, 0.4f, 0.08f}, 0.75f);
-    paintSolid(img, [&](Vec p) { return sdPolygon(p, shard); }, {{1.0f, 0.62f, 0.3f}, 0.14f, 0.2f, 0.0f, 5});
-    paintGlow(img, {0.0f, 0.05f}, 0.16f, {1.0f, 0.95f, 0.8f}, 0.7f);
+    img.forEach([&](Pixel& p, Vec q) {
+        // Along the streak, 1 at the head (top) and 0 at the end of the tail.
+        float along = clamp01((q.y + 0.9f) / 1.6f);
+        float halfWidth = 0.06f + 0.16f * along;
+        float inside = std::fabs(q.x) / halfWidth;
+        float body = std::exp(-inside * inside) * smoothstep(-0.95f, -0.6f, q.y) * smoothstep(0.85f, 0.6f, q.y);
+        glow(p, {1.0f, 0.3f, 0.08f}, body * 0.9f + 0.35f * std::exp(-(q.x * q.x + q.y * q.y) / 0.25f));
+        over(p, mix(Rgb{1.0f, 0.6f, 0.2f}, Rgb{1.0f, 1.0f, 0.9f}, along), body * along);
+        float fade = smoothstep(1.0f, 0.85f, length(q));
+        p.r *= fade;
+        p.g *= fade;
+        p.b *= fade;
+        p.a *= fade;
+    });
     return img;
 }
 
@@ -490,9 +501,9 @@ Image makeShockwaveBullet()
     paintGlow(img, {0.0f, 0.0f}, 0.55f, {0.3f, 0.55f, 1.0f}, 0.8f);
     img.forEach([&](Pixel& p, Vec q) {
         float r = length(q);
-        float ring = std::exp(-std::pow((r - 0.62f) / 0.08f, 2.0f));
-        glow(p, {0.6f, 0.85f, 1.0f}, ring * 0.9f);
-        glow(p, {1.0f, 1.0f, 1.0f}, std::exp(-std::pow(r / 0.22f, 2.0f)));
+        float ring = std::exp(-std::pow((r - 0.62f) / 0.13f, 2.0f));
+        glow(p, {0.6f, 0.85f, 1.0f}, ring * 1.2f);
+        glow(p, {1.0f, 1.0f, 1.0f}, std::exp(-std::pow(r / 0.3f, 2.0f)));
         float fade = smoothstep(1.0f, 0.85f, r);
         p.r *= fade;
         p.g *= fade;
@@ -1124,7 +1135,7 @@ int main(int argc, char** argv)
         {"enemy.png", [] { return makeShip(enemyDesign()); }},
         {"explosion.png", makeExplosion},
         {"laser.png", makeLaser},
-        {"bulletDot.png", [] { return makeDot(32, {1.0f, 0.7f, 0.2f}, {1.0f, 1.0f, 0.85f}, 0.22f); }},
+        {"bulletDot.png", [] { return makeDot(32, {1.0f, 0.7f, 0.2f}, {1.0f, 1.0f, 0.85f}, 0.4f); }},
         {"fragment.png", makeFragment},
         {"blast.png", makeBlast},
         {"shockwaveBullet.png", makeShockwaveBullet},
