@@ -169,15 +169,17 @@ end
 -- The panel ------------------------------------------------------------------
 -- It sits on the right of the screen, below the map panel of the top-right
 -- corner and above the frame-time graph along the bottom, clear of the radar
--- on the left: the same rectangle whatever it shows. It is laid out from the
+-- on the left (the graph rises 3 pixels for every millisecond of a frame, so
+-- the panel stays clear of frames up to about 50 ms): the same rectangle
+-- whatever it shows. It is laid out from the
 -- top down, each row taking its height off the cursor y; the buttons keep
 -- their own row at the bottom.
 
-local LEFT, RIGHT, BOTTOM, TOP = 59, 99, 14, 79.5
+local LEFT, RIGHT, BOTTOM, TOP = 59, 99, 16.5, 79.5
 local X1, X2 = 60, 98
 local LINE = 2.2        -- height of a line of text
 local WRAP = 34         -- characters in a line of text across the panel
-local BUTTONS = 15.2    -- bottom of the row of buttons
+local BUTTONS = 17.5    -- bottom of the row of buttons
 local BUTTON_HEIGHT = 3.8
 local y = TOP
 

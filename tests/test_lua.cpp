@@ -697,11 +697,13 @@ TEST_F(ShipComputer, LandedPanelShowsThePlanet)
                                                 "- Equipment -|"}));
     EXPECT_NE(find("marketScroll"), nullptr); // six rows, five shown
     EXPECT_EQ(textOf("drillText"), "Ferrite: level 2 -> 2");
-    // Every element lies inside the window, below the map panel of the top-right corner.
+    // Every element lies inside the window, below the map panel of the top-right corner and
+    // above the frame-time graph along the bottom (3 pixels a millisecond: 16 % of the window
+    // is a frame of 50 ms).
     for (uiDisplayBase* element : universe->uiDisplays[0].elements) {
         EXPECT_GE(element->x1, 0.0f) << element->name;
         EXPECT_LE(element->x2, 100.0f) << element->name;
-        EXPECT_GE(element->y1, 0.0f) << element->name;
+        EXPECT_GE(element->y1, 16.0f) << element->name;
         EXPECT_LE(element->y2, 80.0f) << element->name;
     }
 }
