@@ -708,6 +708,42 @@ TEST_F(ShipComputer, LandedPanelShowsThePlanet)
     }
 }
 
+TEST_F(ShipComputer, DescriptionsAreWrappedInFull)
+{
+    const std::string description =
+        "A graveyard of hulks stripped by salvage crews, where the beacons of a thousand wrecks still call "
+        "for help that never comes; an extraordinarily-long-word-that-no-line-can-hold ends it.";
+    universe->extraPlanetData[0] = {{"description", description}, {"population", "12"}};
+    universe->player->setLanded(0);
+    pressE();
+    std::string joined;
+    int lines = 0;
+    for (int i = 1; find("note" + std::to_string(i)); ++i) {
+        std::string line = textOf("note" + std::to_string(i));
+        EXPECT_LE(line.size(), 34u) << line;
+        if (line.rfind("Population", 0) == 0) {
+            EXPECT_EQ(line, "Population: 12");
+            continue;
+        }
+        joined += line + " ";
+        ++lines;
+    }
+    EXPECT_GE(lines, 5);
+    EXPECT_EQ(joined.find("..."), std::string::npos);
+    // Every character is there, in order (a word too long for a line runs on over the next).
+    std::string squeezed, expected;
+    for (char c : joined)
+        if (c != ' ')
+            squeezed += c;
+    for (char c : description)
+        if (c != ' ')
+            expected += c;
+    EXPECT_EQ(squeezed, expected);
+    // The controls keep their places below it.
+    EXPECT_NE(find("apply"), nullptr);
+    EXPECT_NE(find("row1Name"), nullptr);
+}
+
 TEST_F(ShipComputer, LongMarketScrolls)
 {
     universe->player->setLanded(2);
