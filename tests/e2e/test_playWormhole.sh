@@ -10,9 +10,9 @@ export ALSOFT_DRIVERS=null
 read -r hx hy tx ty <<<"$(sed -n 's/.*<wormhole xcoord="\([^"]*\)" ycoord="\([^"]*\)".*targetWorld="1" targetXcoord="\([^"]*\)" targetYcoord="\([^"]*\)".*/\1 \2 \3 \4/p' "$WORK/test.xml" | head -n1)"
 [ -n "$tx" ] || fail "no wormhole to world 1 in the universe file"
 set_start_position "$hx" "$hy"
+# Nothing pulls the ship away from where it arrives, however long the first frames take.
+sed -i 's/ density="[^"]*"/ density="0"/g' "$WORK/test.xml"
 start_game
-# Where the ship is right after the jump: the bodies beside the arrival point
-# start pulling it at once.
 save_slot 1
 sleep 1.5
 screenshot arrived
