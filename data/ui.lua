@@ -11,6 +11,13 @@
 -- The panel is described afresh on every exchange (build) and the answer
 -- tells the game only what changed (diff): elements that stay are updated in
 -- place with complete tables, new ones are added, vanished ones deleted.
+--
+-- The game only ever asks the script about a display the pilot has touched,
+-- so e while the panel is open cannot redraw it in place: it opens a fresh
+-- copy (named "shipComputer 2", "shipComputer 3", ...) over the old one. Every
+-- copy is backed by an opaque panel, which hides the copies beneath and lies
+-- under every click on the panel, so the first click anywhere on it reports
+-- the old copies too, and those are then deleted.
 
 local PANEL = "shipComputer"
 
@@ -53,6 +60,8 @@ local panel = {
     stored = nil,      -- what the last Apply wrote, as read back
     marketTop = 0,     -- first market row shown
     keysLocked = false,
+    current = nil,     -- name of the display now on top
+    copies = 0,        -- copies opened since the panel was last closed
 }
 
 -- Element tables -------------------------------------------------------------
@@ -115,11 +124,19 @@ local function clamp(value, low, high)
     return math.max(low, math.min(high, value))
 end
 
--- Splits text into lines of at most width characters at the spaces; the
--- last allowed line ends in "..." when there is more.
-local function wrap(words, width, maxLines)
+-- Splits text into lines of at most width characters at the spaces, all of
+-- it: a word longer than a line is cut over as many lines as it needs.
+local function wrap(words, width)
     local lines, line = {}, ""
     for word in string.gmatch(words, "%S+") do
+        while #word > width do
+            if line ~= "" then
+                lines[#lines + 1] = line
+                line = ""
+            end
+            lines[#lines + 1] = string.sub(word, 1, width)
+            word = string.sub(word, width + 1)
+        end
         if line ~= "" and #line + 1 + #word > width then
             lines[#lines + 1] = line
             line = word
@@ -129,16 +146,6 @@ local function wrap(words, width, maxLines)
     end
     if line ~= "" then
         lines[#lines + 1] = line
-    end
-    if #lines > maxLines then
-        local last = lines[maxLines]
-        while #last + 4 > width and string.find(last, " ") do
-            last = string.gsub(last, "%s+%S+$", "")
-        end
-        lines[maxLines] = last .. " ..."
-        for i = #lines, maxLines + 1, -1 do
-            lines[i] = nil
-        end
     end
     return lines
 end
@@ -160,12 +167,20 @@ local function marketRows(id)
 end
 
 -- The panel ------------------------------------------------------------------
--- It sits on the right of the screen below the map panel, laid out from the
--- top down: each row takes its height off the cursor y.
+-- It sits on the right of the screen, below the map panel of the top-right
+-- corner and above the frame-time graph along the bottom, clear of the radar
+-- on the left (the graph rises 3 pixels for every millisecond of a frame, so
+-- the panel stays clear of frames up to about 50 ms): the same rectangle
+-- whatever it shows. It is laid out from the
+-- top down, each row taking its height off the cursor y; the buttons keep
+-- their own row at the bottom.
 
+local LEFT, RIGHT, BOTTOM, TOP = 59, 99, 16.5, 79.5
 local X1, X2 = 60, 98
-local TOP = 79.5  -- just below the map panel in the top-right corner
-local LINE = 2.4  -- height of a line of text
+local LINE = 2.2        -- height of a line of text
+local WRAP = 34         -- characters in a line of text across the panel
+local BUTTONS = 17.5    -- bottom of the row of buttons
+local BUTTON_HEIGHT = 3.8
 local y = TOP
 
 -- Takes a row of the given height (after a gap) and gives its bottom and top.
@@ -176,13 +191,26 @@ local function row(height, gap)
     return y, top
 end
 
--- The part shown while landed: records, deposits, market and drill control.
+-- The part shown while landed: the planet's description, records, deposits,
+-- market and drill control.
 local function buildPlanet(out, id)
     local p, extra = getPlanetData(id)
     if panel.planetId ~= id then
         panel.planetId, panel.drillTarget, panel.stored, panel.marketTop = id, nil, nil, 0
     end
-    local b, t = row(LINE)
+
+    -- Notes from the planet's extra data, the description in full.
+    local notes = wrap(extra.description or "", WRAP)
+    if extra.population then
+        notes[#notes + 1] = "Population: " .. extra.population
+    end
+    local b, t
+    for i, note in ipairs(notes) do
+        b, t = row(LINE, i == 1 and 0.3 or 0)
+        out[#out + 1] = text("note" .. i, X1, b, X2, t, note)
+    end
+
+    b, t = row(LINE, 0.3)
     out[#out + 1] = text("owner", X1, b, X2, t, "Owner: " .. factionName(p.factionOwner))
     b, t = row(LINE)
     out[#out + 1] = text("healthLabel", X1, b, 73, t, "Health " .. number(p.health))
@@ -207,15 +235,20 @@ local function buildPlanet(out, id)
         out[#out + 1] = text("dep" .. i .. "Drill", 91, b, 97.5, t, number(p["drillLevel" .. i]))
     end
 
-    -- Market, with a scroller once it is longer than the panel has rows for.
-    b, t = row(3, 0.6)
+    -- Market, as many rows as the panel has room for above the drill control,
+    -- with a scroller once the list is longer. The drill control keeps its
+    -- place above the buttons whatever the description takes.
+    local drillTop = BUTTONS + BUTTON_HEIGHT + 0.6 + 13.6
+    b, t = row(2.8, 0.6)
     out[#out + 1] = box("marketTitle", 60.5, b, 97.5, t, "Market")
+    local room = math.floor((y - drillTop) / LINE + 0.001)
+    local shownRows = clamp(room, 1, MARKET_ROWS)
     local rows = marketRows(id)
-    local lastTop = math.max(0, #rows - MARKET_ROWS)
+    local lastTop = math.max(0, #rows - shownRows)
     panel.marketTop = clamp(panel.marketTop, 0, lastTop)
     local priceRight = lastTop > 0 and 94 or 97.5
     local listTop = y
-    for r = 1, MARKET_ROWS do
+    for r = 1, shownRows do
         b, t = row(LINE)
         local item = rows[panel.marketTop + r]
         if item and item.heading then
@@ -235,10 +268,11 @@ local function buildPlanet(out, id)
     end
 
     -- Drill control: pick a deposit, choose a level, Apply writes the record.
+    y = math.min(y, drillTop)
     local d = panel.drillDeposit
     local current = p["drillLevel" .. d]
     local target = panel.drillTarget or current
-    b, t = row(3, 0.6)
+    b, t = row(2.8, 0.6)
     out[#out + 1] = box("drillTitle", 60.5, b, 97.5, t, "Drill")
     b, t = row(LINE)
     out[#out + 1] = text("drillText", X1, b, X2, t,
@@ -249,23 +283,10 @@ local function buildPlanet(out, id)
     b, t = row(3.6, 0.6)
     out[#out + 1] = button("apply", 61, b, 75, t, "Apply", false)
     out[#out + 1] = text("stored", 75, b, 97.5, t, panel.stored or "")
-
-    -- Notes from the planet's extra data, when it has any.
-    local notes = wrap(extra.description or "", 31, 2)
-    if extra.population then
-        notes[#notes + 1] = "Population: " .. extra.population
-    end
-    y = y - 0.4
-    for i = 1, 3 do
-        b, t = row(LINE)
-        if notes[i] then
-            out[#out + 1] = text("note" .. i, X1, b, X2, t, notes[i])
-        end
-    end
 end
 
 -- The whole panel for the current game state, in drawing order reversed:
--- the frame comes last so the game draws it first.
+-- the backdrop and the frame come last so the game draws them first.
 local function build()
     local out = {}
     y = TOP
@@ -280,19 +301,23 @@ local function build()
         buildPlanet(out, id)
     else
         out[#out + 1] = text("status", X1, b, X2, t, "Flying")
-        local hints = {"No planet under the ship.", "Land to read its records,", "trade and set its drills."}
+        local hints = {"No planet under the ship.", "Land to read its records,", "trade and set its drills.",
+                       "", "e refreshes this panel."}
         y = y - 1
         for i, hint in ipairs(hints) do
             b, t = row(LINE)
-            out[#out + 1] = text("flyHint" .. i, X1, b, X2, t, hint)
+            if hint ~= "" then
+                out[#out + 1] = text("flyHint" .. i, X1, b, X2, t, hint)
+            end
         end
     end
-    b, t = row(4, 1.2)
+    b, t = BUTTONS, BUTTONS + BUTTON_HEIGHT
     out[#out + 1] = button("lockKeys", 61, b, 74, t, panel.keysLocked and "Keys locked" or "Lock keys",
                            panel.keysLocked)
     out[#out + 1] = button("refresh", 75, b, 86, t, "Refresh", false)
     out[#out + 1] = button("close", 87, b, 97.5, t, "Close", false)
-    out[#out + 1] = box("frame", 59, y - 1.5, 99, TOP, "")
+    out[#out + 1] = box("frame", LEFT, BOTTOM, RIGHT, TOP, "")
+    out[#out + 1] = button("backdrop", LEFT, BOTTOM, RIGHT, TOP, "", false)
     return out
 end
 
@@ -342,6 +367,17 @@ local function applyDrill()
     panel.stored = "Stored: level " .. number(after[key])
 end
 
+-- Locks or releases the flight keys, and remembers it for the Lock button,
+-- which therefore always shows what the game does.
+local function setKeysLocked(locked)
+    panel.keysLocked = locked
+    if locked then
+        disablePlayerInput()
+    else
+        enablePlayerInput()
+    end
+end
+
 -- What a changed element asks for. Values first, then the buttons, so an
 -- Apply in the same exchange as a slider move writes the new value.
 local function handle(reports)
@@ -359,12 +395,7 @@ local function handle(reports)
         end
     end
     if pressed.lockKeys then
-        panel.keysLocked = pressed.lockKeys.state == 1
-        if panel.keysLocked then
-            disablePlayerInput()
-        else
-            enablePlayerInput()
-        end
+        setKeysLocked(pressed.lockKeys.state == 1)
     end
     if pressed.drillPick then
         panel.drillDeposit = panel.drillDeposit % 5 + 1
@@ -388,44 +419,70 @@ local function currentGame()
     return debug.getregistry().iGameNumber
 end
 
-function addUI(eventType, ...)
-    -- The start-up call carries no event; other events and a second e while
-    -- the panel is open are answered with nothing.
-    if panel.open and panel.game ~= currentGame() then
-        panel.open, panel.shown = false, {}
-    end
-    if eventType ~= 1 or panel.open then
-        return nil
-    end
+-- The panel as a new display on top of whatever copies are already shown.
+local function open()
+    panel.copies = panel.copies + 1
+    panel.current = panel.copies == 1 and PANEL or (PANEL .. " " .. panel.copies)
     panel.open, panel.game = true, currentGame()
     local elements = build()
     panel.shown = {}
     for _, e in ipairs(elements) do
         panel.shown[e.name] = true
     end
-    elements[#elements + 1] = PANEL
+    elements[#elements + 1] = panel.current
     return unpack(elements)
 end
 
+-- Deletes every element of a display, so the game drops it.
+local function deleteAll(reports, alsoShown)
+    local answer, seen = {}, {}
+    for _, r in ipairs(reports) do
+        seen[r.name] = true
+    end
+    for name in pairs(alsoShown or {}) do
+        seen[name] = true
+    end
+    for name in pairs(seen) do
+        answer[#answer + 1] = {name = name, delete = 1}
+    end
+    return unpack(answer)
+end
+
+function addUI(eventType, ...)
+    -- The start-up call carries no event, and other events are not the
+    -- panel's. A load drops the panel without a word to the script.
+    if panel.open and panel.game ~= currentGame() then
+        panel.open, panel.shown, panel.copies = false, {}, 0
+    end
+    if eventType ~= 1 then
+        return nil
+    end
+    if not panel.open then
+        -- Nothing but the panel locks the keys, and a closed panel has
+        -- released them: it opens with them free (a game saved with the keys
+        -- locked loads locked, and this frees them).
+        panel.copies = 0
+        setKeysLocked(false)
+    end
+    return open()
+end
+
 function updateUI(displayName, ...)
-    if displayName ~= PANEL then
+    local reports = {...}
+    if displayName ~= panel.current then
+        -- A copy the panel was opened over: it goes.
+        if string.sub(displayName or "", 1, #PANEL) == PANEL then
+            return deleteAll(reports)
+        end
         return
     end
-    local reports = {...}
     if handle(reports) then
-        -- Close: delete every element, so the game drops the display.
-        local answer, seen = {}, {}
-        for _, r in ipairs(reports) do
-            seen[r.name] = true
-        end
-        for name in pairs(panel.shown) do
-            seen[name] = true
-        end
-        for name in pairs(seen) do
-            answer[#answer + 1] = {name = name, delete = 1}
-        end
-        panel.open, panel.shown = false, {}
-        return unpack(answer)
+        -- Close gives back what Lock took, and deletes every element so the
+        -- game drops the display.
+        setKeysLocked(false)
+        local shown = panel.shown
+        panel.open, panel.shown, panel.copies, panel.current = false, {}, 0, nil
+        return deleteAll(reports, shown)
     end
     return unpack(diff(build()))
 end

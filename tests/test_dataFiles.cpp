@@ -83,7 +83,7 @@ std::vector<Node*> equipmentEntries(Node* root, const char* section, const char*
 bool holdsText(const std::string& element, const std::string& attribute)
 {
     return attribute == "name" || attribute == "trigger" || attribute == "fragType" || attribute == "attitude"
-        || (element == "ship" && attribute == "texture") || element == "extraData";
+        || (element == "ship" && attribute == "texture") || attribute == "picture" || element == "extraData";
 }
 
 void expectNumbers(Node* node, const std::string& file)

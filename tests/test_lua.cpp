@@ -637,7 +637,7 @@ TEST_F(ShipComputer, StartUpAnswerCreatesNothing)
     EXPECT_EQ(lua_gettop(lua.L), 0);
 }
 
-TEST_F(ShipComputer, FlyingPanelAndNoSecondCopy)
+TEST_F(ShipComputer, FlyingPanelAndEAgainRefreshesIt)
 {
     pressE();
     ASSERT_EQ(universe->uiDisplays.size(), 1u);
@@ -649,11 +649,31 @@ TEST_F(ShipComputer, FlyingPanelAndNoSecondCopy)
     EXPECT_NE(find("close"), nullptr);
     EXPECT_NE(find("lockKeys"), nullptr);
     size_t count = universe->uiDisplays[0].size();
-    pressE();
-    ASSERT_EQ(universe->uiDisplays.size(), 1u);
-    EXPECT_EQ(universe->uiDisplays[0].size(), count);
     frame(); // untouched: nothing changes
     EXPECT_EQ(universe->uiDisplays[0].size(), count);
+
+    // e while open shows the game as it is now: a fresh copy over the old one.
+    universe->player->setLanded(0);
+    pressE();
+    ASSERT_EQ(universe->uiDisplays.size(), 2u);
+    EXPECT_EQ(universe->uiDisplays[1].name, "shipComputer 2");
+    auto statusOf = [](const uiDisplay& display) {
+        for (uiDisplayBase* element : display.elements)
+            if (element->name == "status")
+                return dynamic_cast<uiBox*>(element)->text;
+        return std::string("(missing)");
+    };
+    EXPECT_EQ(statusOf(universe->uiDisplays[1]), "Landed on Ona");
+    // The first click on the panel takes the old copy away; the fresh one stays as it was.
+    click("refresh");
+    ASSERT_EQ(universe->uiDisplays.size(), 1u);
+    EXPECT_EQ(universe->uiDisplays[0].name, "shipComputer 2");
+    EXPECT_EQ(statusOf(universe->uiDisplays[0]), "Landed on Ona");
+    click("close");
+    EXPECT_TRUE(universe->uiDisplays.empty());
+    pressE(); // closed: opens under its own name again
+    ASSERT_EQ(universe->uiDisplays.size(), 1u);
+    EXPECT_EQ(universe->uiDisplays[0].name, "shipComputer");
 }
 
 TEST_F(ShipComputer, LandedPanelShowsThePlanet)
@@ -677,13 +697,51 @@ TEST_F(ShipComputer, LandedPanelShowsThePlanet)
                                                 "- Equipment -|"}));
     EXPECT_NE(find("marketScroll"), nullptr); // six rows, five shown
     EXPECT_EQ(textOf("drillText"), "Ferrite: level 2 -> 2");
-    // Every element lies inside the window, below the map panel of the top-right corner.
+    // Every element lies inside the window, below the map panel of the top-right corner and
+    // above the frame-time graph along the bottom (3 pixels a millisecond: 16 % of the window
+    // is a frame of 50 ms).
     for (uiDisplayBase* element : universe->uiDisplays[0].elements) {
         EXPECT_GE(element->x1, 0.0f) << element->name;
         EXPECT_LE(element->x2, 100.0f) << element->name;
-        EXPECT_GE(element->y1, 0.0f) << element->name;
+        EXPECT_GE(element->y1, 16.0f) << element->name;
         EXPECT_LE(element->y2, 80.0f) << element->name;
     }
+}
+
+TEST_F(ShipComputer, DescriptionsAreWrappedInFull)
+{
+    const std::string description =
+        "A graveyard of hulks stripped by salvage crews, where the beacons of a thousand wrecks still call "
+        "for help that never comes; an extraordinarily-long-word-that-no-line-can-hold ends it.";
+    universe->extraPlanetData[0] = {{"description", description}, {"population", "12"}};
+    universe->player->setLanded(0);
+    pressE();
+    std::string joined;
+    int lines = 0;
+    for (int i = 1; find("note" + std::to_string(i)); ++i) {
+        std::string line = textOf("note" + std::to_string(i));
+        EXPECT_LE(line.size(), 34u) << line;
+        if (line.rfind("Population", 0) == 0) {
+            EXPECT_EQ(line, "Population: 12");
+            continue;
+        }
+        joined += line + " ";
+        ++lines;
+    }
+    EXPECT_GE(lines, 5);
+    EXPECT_EQ(joined.find("..."), std::string::npos);
+    // Every character is there, in order (a word too long for a line runs on over the next).
+    std::string squeezed, expected;
+    for (char c : joined)
+        if (c != ' ')
+            squeezed += c;
+    for (char c : description)
+        if (c != ' ')
+            expected += c;
+    EXPECT_EQ(squeezed, expected);
+    // The controls keep their places below it.
+    EXPECT_NE(find("apply"), nullptr);
+    EXPECT_NE(find("row1Name"), nullptr);
 }
 
 TEST_F(ShipComputer, LongMarketScrolls)
@@ -757,13 +815,23 @@ TEST_F(ShipComputer, LockToggleAndCloseDropsTheDisplay)
     pressE(); // opens again once closed
     ASSERT_EQ(universe->uiDisplays.size(), 1u);
     EXPECT_EQ(textOf("status"), "Landed on Ona");
+
+    // Close gives back the keys that Lock took.
+    click("lockKeys");
+    ASSERT_FALSE(universe->player->keysOn);
+    click("close");
+    EXPECT_TRUE(universe->uiDisplays.empty());
+    EXPECT_TRUE(universe->player->keysOn);
 }
 
 TEST_F(ShipComputer, OpensAgainAfterALoadDroppedIt)
 {
     pressE();
     ASSERT_EQ(universe->uiDisplays.size(), 1u);
-    // A load drops every display and replaces the universe root and the player.
+    // A game saved with the keys locked: the load drops every display and replaces the
+    // universe root and the player, whose keys are locked.
+    click("lockKeys");
+    ASSERT_FALSE(universe->player->keysOn);
     captureStdout([&] {
         universe->saveGame("1");
         universe->loadGame("1", lua.L);
@@ -771,7 +839,11 @@ TEST_F(ShipComputer, OpensAgainAfterALoadDroppedIt)
     ASSERT_TRUE(universe->uiDisplays.empty());
     pressE();
     ASSERT_EQ(universe->uiDisplays.size(), 1u);
+    EXPECT_EQ(universe->uiDisplays[0].name, "shipComputer");
     EXPECT_EQ(textOf("status"), "Flying");
+    // The Lock button shows what the keys really do.
+    EXPECT_EQ(textOf("lockKeys"), "Lock keys");
+    EXPECT_TRUE(universe->player->keysOn);
 }
 
 // Draws the panel as the main loop does and looks at the screen; with

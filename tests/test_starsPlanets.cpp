@@ -169,6 +169,17 @@ TEST_F(Bodies, PlayerInsideAStarIsOnlyShownExplosions)
     EXPECT_FLOAT_EQ(player().getHealth(), 500.0f);
     EXPECT_LT(player().getVelocity().x, 0.0f);
 
+    // Inside, the pull is a uniform ball's: in proportion to the distance from the centre,
+    // meeting the outside pull (M / d^2) x dt x density at the surface.
+    const float surfacePull = static_cast<float>(4.1866666666666665 * 500 * 500 * 500 / (500.0 * 500.0) * 16 * 1e-6);
+    for (float d : {500.0f, 250.0f, 100.0f, 5.0f}) {
+        player().setVelocity(point{0, 0});
+        player().position = point{0, -d};
+        star.update(world(), &player(), 16);
+        EXPECT_NEAR(player().getVelocity().y, surfacePull * d / 500.0f, surfacePull * 1e-4f) << d;
+        EXPECT_FLOAT_EQ(player().getVelocity().x, 0.0f) << d;
+    }
+
     // At the very centre there is no direction to pull in: no NaN.
     player().setVelocity(point{0, 0});
     player().position = point{0, 0};
@@ -276,6 +287,35 @@ TEST_F(Bodies, OrbitSpinAndSkippedTime)
     EXPECT_NEAR(planet.getPosition().y, std::sin(angle) * 1000, 0.1f);
     EXPECT_FLOAT_EQ(planet.getVelocity().x, 0.0f);
     EXPECT_FLOAT_EQ(planet.getVelocity().y, 0.0f);
+}
+
+// A body with a picture of its own draws that picture, not its texture slot.
+TEST_F(Bodies, APictureOfItsOwnReplacesTheTextureSlot)
+{
+    const unsigned char green[4] = {0, 255, 0, 255};
+    GLuint picture = 0;
+    glGenTextures(1, &picture);
+    glBindTexture(GL_TEXTURE_2D, picture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, green);
+    glBindTexture(GL_TEXTURE_2D, 0);
+
+    // Slot 50 is no slot: without the picture both bodies would be plain white squares.
+    Star star(point{-200, 0}, 100.0f, 1e-6f, 50, "Sun");
+    star.setPicture(picture);
+    Planet planet = makePlanet(60.0f, 0.0f, 400.0f, 0.0f, 0.0f, 50);
+    planet.setPicture(picture);
+    star.addPlanet(planet);
+    lookAtOrigin();
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    star.update(world(), &player(), 16);
+    for (int x : {-200, 200}) {
+        testsupport::Rgb p = testsupport::readPixel(640 + x, 512);
+        EXPECT_LT(p.r, 30) << x;
+        EXPECT_GT(p.g, 200) << x;
+    }
+    glDeleteTextures(1, &picture);
 }
 
 TEST_F(Bodies, DrawingAndWhatItLeavesBehind)

@@ -300,13 +300,23 @@ Planet readPlanet(rapidxml::xml_node<>* node, int32_t id)
                   getVal(node, "name"));
 }
 
+// A body's own picture: the image file its "picture" attribute names, loaded
+// once per run like a ship type's; 0 (its texture slot) without one.
+uint32_t readPicture(Universe& universe, rapidxml::xml_node<>* node)
+{
+    return getVal(node, "picture").empty() ? 0 : loadPicture(universe, node, "picture");
+}
+
 // A star with its planets; planets take IDs from planetCounter, which runs
 // across the whole universe, and their records are appended to the catalogues.
 void readStarSystem(Universe& universe, rapidxml::xml_node<>* starNode, WorldState& world, int32_t& planetCounter)
 {
     Star star = readStar(starNode);
+    star.setPicture(readPicture(universe, starNode));
     for (rapidxml::xml_node<>* node = firstElement(starNode, "planet"); node; node = nextElement(node, "planet")) {
-        star.addPlanet(readPlanet(node, planetCounter));
+        Planet planet = readPlanet(node, planetCounter);
+        planet.setPicture(readPicture(universe, node));
+        star.addPlanet(planet);
         universe.planetDataList.push_back(readPlanetData(node));
         int32_t owner = universe.planetDataList.back().factionOwner;
         if (owner < -1 || owner >= static_cast<int32_t>(universe.factionNames.size()))

@@ -25,12 +25,16 @@ float sphereMass(float radius)
 
 float gravityReach(float radius, float density) { return radius * 10.0f * density / GRAVITYMULTIPLIER; }
 
-point gravityPull(point body, point object, float d, float density, float mass, int dt)
+point gravityPull(point body, point object, float d, float radius, float density, float mass, int dt)
 {
     // An object at the very centre has no direction to fall in.
     if (d <= 0.0f)
         return point{0.0f, 0.0f};
-    float a = (mass / (d * d)) * static_cast<float>(dt) * density;
+    // Inside the body the pull is that of a uniform ball: it falls linearly
+    // to nothing at the centre, so a ship flying through a star leaves as
+    // fast as it came instead of being flung by a pull without bound.
+    float a = d < radius ? (mass / (radius * radius * radius)) * d * static_cast<float>(dt) * density
+                         : (mass / (d * d)) * static_cast<float>(dt) * density;
     point direction = normalize(point{body.x - object.x, body.y - object.y});
     return point{direction.x * a, direction.y * a};
 }
@@ -46,7 +50,7 @@ void pullAndSwallow(WorldState& world, point centre, float radius, float density
             continue;
         }
         if (d <= reach)
-            it->addVelocity(gravityPull(centre, it->position, d, density, mass, dt));
+            it->addVelocity(gravityPull(centre, it->position, d, radius, density, mass, dt));
         ++it;
     }
     for (auto it = world.ships.begin(); it != world.ships.end();) {
@@ -58,7 +62,7 @@ void pullAndSwallow(WorldState& world, point centre, float radius, float density
         }
         if (d <= reach) {
             it->registerCollidable(d - radius, normalize(point{centre.x - it->position.x, centre.y - it->position.y}));
-            it->addGrav(gravityPull(centre, it->position, d, density, mass, dt));
+            it->addGrav(gravityPull(centre, it->position, d, radius, density, mass, dt));
         }
         ++it;
     }
@@ -119,7 +123,7 @@ void Planet::update(WorldState& world, Player* player, int dt, point starPositio
                 player->takeDamage((s - 1.0f) * 100.0f);
             }
         } else if (d < gravityReach(radius, density)) {
-            player->addVelocity(gravityPull(position, player->position, d, density, mass, dt));
+            player->addVelocity(gravityPull(position, player->position, d, radius, density, mass, dt));
         }
     }
 
@@ -140,7 +144,7 @@ void Planet::draw() const
     glPushMatrix();
     glTranslatef(position.x, position.y, 0.0f);
     glRotatef(rotation, 0.0f, 0.0f, 1.0f);
-    glBindTexture(GL_TEXTURE_2D, textureAt(textures, texture));
+    glBindTexture(GL_TEXTURE_2D, picture ? picture : textureAt(textures, texture));
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
     drawTexturedSquare(radius);
     reportError();
@@ -148,6 +152,10 @@ void Planet::draw() const
 }
 
 float Planet::getRadius() const { return radius; }
+
+void Planet::setPicture(uint32_t picture_) { picture = picture_; }
+
+uint32_t Planet::getPicture() const { return picture; }
 
 point Planet::getPosition() const { return position; }
 

@@ -12,8 +12,9 @@ class Player;
 
 /// The reach of a body's gravity: 10 x radius x its density before the gravity scale.
 float gravityReach(float radius, float density);
-/// A body's pull over dt ms on an object at distance d, towards the body; none at d = 0.
-point gravityPull(point body, point object, float d, float density, float mass, int dt);
+/// A body's pull over dt ms on an object at distance d, towards the body: (mass / d^2) x dt x density
+/// outside its radius, and inside it a uniform ball's, falling linearly to none at the centre.
+point gravityPull(point body, point object, float d, float radius, float density, float mass, int dt);
 /// A body's work on the world's projectiles and computer ships: it swallows (with an explosion)
 /// those within its radius and pulls those within its reach; stars and planets share it.
 void pullAndSwallow(WorldState& world, point centre, float radius, float density, float mass, int dt);
@@ -34,6 +35,10 @@ public:
     void draw() const;
     /// The planet's radius.
     float getRadius() const;
+    /// Draws the planet with a picture of its own (a texture name) instead of its texture slot; 0 for the slot.
+    void setPicture(uint32_t picture);
+    /// The planet's own picture, 0 when it is drawn with its texture slot.
+    uint32_t getPicture() const;
 
     /// The planet's centre.
     point getPosition() const;
@@ -59,4 +64,5 @@ private:
     point velocity;
     std::string name;
     float mass;
+    uint32_t picture = 0;
 };

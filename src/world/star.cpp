@@ -30,7 +30,7 @@ void Star::update(WorldState& world, Player* player, int dt)
         if (d <= radius)
             standardExplosion(player->position, world);
         if (d < gravityReach(radius, density) && !player->isLanded())
-            player->addVelocity(gravityPull(position, player->position, d, density, mass, dt));
+            player->addVelocity(gravityPull(position, player->position, d, radius, density, mass, dt));
     }
 
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
@@ -47,13 +47,17 @@ void Star::draw() const
 {
     glPushMatrix();
     glTranslatef(position.x, position.y, 0.0f);
-    glBindTexture(GL_TEXTURE_2D, textureAt(textures, texture));
+    glBindTexture(GL_TEXTURE_2D, picture ? picture : textureAt(textures, texture));
     drawTexturedSquare(radius);
     reportError();
     glPopMatrix();
 }
 
 float Star::getRadius() const { return radius; }
+
+void Star::setPicture(uint32_t picture_) { picture = picture_; }
+
+uint32_t Star::getPicture() const { return picture; }
 
 point Star::getPosition() const { return position; }
 

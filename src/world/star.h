@@ -28,6 +28,10 @@ public:
     void draw() const;
     /// The star's radius.
     float getRadius() const;
+    /// Draws the star with a picture of its own (a texture name) instead of its texture slot; 0 for the slot.
+    void setPicture(uint32_t picture);
+    /// The star's own picture, 0 when it is drawn with its texture slot.
+    uint32_t getPicture() const;
 
     /// The star's centre.
     point getPosition() const;
@@ -46,4 +50,5 @@ private:
     int32_t texture;
     std::string name;
     float mass;
+    uint32_t picture = 0;
 };

@@ -18,7 +18,8 @@ sleep 0.4
 xdotool keyup w
 screenshot flying
 
-# An attracting wall with the left button, dragged across the view, then a repelling one.
+# A repelling wall with the left button (the shipped tool's left half has mass -120),
+# dragged across the view, then an attracting one (+120) with the right button.
 xdotool mousemove_relative -- 60 -40
 # Each button is held until its wall has started (a slow machine may take a
 # while to reach the next frame), and dragged on a little.

@@ -8,14 +8,18 @@ start_display
 export ALSOFT_DRIVERS=null
 start_game
 
-# After each burst a save shows the shots in flight, with their types.
+# During each burst a save shows the player's shots in flight (faction 0), with their
+# types; the trigger is still held, so even the short-lived ones are there.
 : > "$OUT/fired.txt"
 for slot in 1 2 3 4 5 6 7; do
   tap_key "$slot"
-  hold_key space 0.8
+  xdotool keydown space
+  sleep 0.4
   save_slot 1
+  xdotool keyup space
   [ "$(player_attr 1 activeWeaponIndex)" = "$((slot - 1))" ] || fail "key $slot did not select weapon $((slot - 1))"
-  grep -o 'shotType="[0-9]*"' "$WORK/saves/1/universeSAV.xml" | grep -o '[0-9]*' >> "$OUT/fired.txt" || true
+  grep -o '<projectileData [^>]*>' "$WORK/saves/1/universeSAV.xml" | grep ' faction="0"' |
+    grep -o 'shotType="[0-9]*"' | grep -o '[0-9]*' >> "$OUT/fired.txt" || true
   [ "$slot" = 6 ] && screenshot firing
 done
 

@@ -38,7 +38,8 @@ screenshot landed
 tap_key e
 wait_for_line "Event completed"
 grep -q "Table apply" "$OUT/stdout.txt" || fail "the ship computer has no Apply button"
-sleep 0.3
+# A save is made by a later frame, so the frame that drew the panel is on the screen.
+save_slot 5
 screenshot computer
 panel_before=$(region_mean "$OUT/computer.png" 480x600+768+200)
 
@@ -89,7 +90,8 @@ screenshot takenOff
 # computer's corner of the screen darkens again.
 read -r cx cy <<<"$(element_centre landed close)"
 click_at "$cx" "$cy"
-sleep 0.3
+wait_for_line "Deleting backdrop"
+save_slot 5
 screenshot closed
 panel_after=$(region_mean "$OUT/closed.png" 480x600+768+200)
 expect_greater "$panel_before" "$panel_after" "the ship computer is still on screen after Close"
