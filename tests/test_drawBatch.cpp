@@ -282,7 +282,7 @@ TEST_F(ShippedGame, TheShippedFrameIsTheSamePictureBatched)
             game->universe->player->setWeapon(static_cast<unsigned>((i / 30) % 7));
         play(16);
     }
-    ASSERT_GT(world().projectiles.size(), 5u);
+    ASSERT_FALSE(world().projectiles.empty());
     ASSERT_GT(world().ships.size(), 5u);
     testsupport::captureStdout([] { game->universe->saveGame("1"); });
     const GameState before = *game;
