@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "basics.h"
+#include "shipGrid.h"
 
 class Font;
 class Universe;
@@ -83,12 +84,15 @@ WorldState& playerWorld(Universe& universe);
 // The world passes of a frame, each on the player's world.
 /// Draws every wormhole of the player's world and warps the player through one.
 void processWormholes(Universe& universe, int now);
-/// Moves, draws and tests every projectile; spent ones are removed.
-void processProjectiles(WorldState& world, Universe& universe, int dt, int now);
+/// Moves, draws and tests every projectile; spent ones are removed. The ship searches walk
+/// the ship list or use a grid over it, with the same results.
+void processProjectiles(WorldState& world, Universe& universe, int dt, int now,
+                        ShipSearch search = ShipSearch::GRID);
 /// Moves, pulls and draws every star with its planets.
 void processStars(WorldState& world, Player* player, int dt);
-/// Updates and draws every computer ship; dead ones are removed.
-void processShips(Universe& universe, Player* player, int dt, int now);
+/// Updates and draws every computer ship; dead ones are removed. The target searches walk the
+/// ship list or use a grid over it, with the same results.
+void processShips(Universe& universe, Player* player, int dt, int now, ShipSearch search = ShipSearch::GRID);
 
 // The head-up display.
 /// The dust layer over the whole world and the far starfield behind it.
