@@ -3,6 +3,7 @@
 // at random (so that a ratio of two figures holds on a noisy machine), and
 // prints the summary. The game's own console lines go to /dev/null, as they
 // would to a closed terminal; the figures go to the real standard output.
+#include "battleBench.h"
 #include "frameBench.h"
 #include "passBench.h"
 
@@ -72,6 +73,7 @@ int main(int argc, char** argv)
     }
     framebench::registerBenchmarks();
     passbench::registerBenchmarks();
+    battlebench::registerBenchmarks();
 
     CapturingReporter reporter(isatty(realOut) ? benchmark::ConsoleReporter::OO_ColorTabular
                                                : benchmark::ConsoleReporter::OO_Tabular);
@@ -80,6 +82,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     framebench::printSummary(out);
     passbench::printSummary(out, reporter.captured);
+    battlebench::printSummary(out, reporter.captured);
 
     shutdownGame(framebench::game());
     benchmark::Shutdown();

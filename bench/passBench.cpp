@@ -6,6 +6,7 @@
 // pass with its drawing, finished by glFinish.
 #include "passBench.h"
 
+#include "benchWorld.h"
 #include "frameBench.h"
 #include "glRecorder.h"
 #include "profiling.h"
@@ -34,151 +35,9 @@ const int PASSDT = 16;
 const int BACKDROPSHIPS = 10;
 const int BACKDROPSHOTS = 100;
 const int WELLSPERWALL = 50;
-const float SPREAD = 2000.0f;  // objects lie within this of the player, as the ship top-up places them
-const point CENTRE = {0.0f, 0.0f};
 
 using Clock = std::chrono::steady_clock;
-
-// What a pass benchmark puts into the world.
-struct Population {
-    std::list<Ship> ships;
-    std::list<Projectile> projectiles;
-    std::list<GravityWall> walls;
-};
-
-point spot()
-{
-    point p;
-    do {
-        p = {CENTRE.x + closeRandLoc(static_cast<int>(SPREAD)), CENTRE.y + closeRandLoc(static_cast<int>(SPREAD))};
-    } while (pointDistance(p, CENTRE) < 100.0f);
-    return p;
-}
-
-void addShips(Universe& universe, std::list<Ship>& ships, size_t n)
-{
-    size_t types = universe.shipTypes.size();
-    for (size_t i = ships.size(); i < n && types > 0; ++i) {
-        size_t type = types > 1 ? 1 + i % (types - 1) : 0;
-        ships.emplace_back(spot(), universe.shipTypes[type].name, static_cast<unsigned>(type), universe);
-    }
-}
-
-void addProjectiles(Universe& universe, WorldState& world, std::list<Projectile>& shots, size_t n)
-{
-    size_t factions = universe.factionRelations.size();
-    for (size_t i = shots.size(); i < n && !WEAPONDATA.empty(); ++i) {
-        int type = gameRand() % static_cast<int>(WEAPONDATA.size());
-        float angle = static_cast<float>(gameRand()) / 32768.0f * 6.28f;
-        short faction = factions > 1 ? static_cast<short>(1 + gameRand() % static_cast<int>(factions - 1)) : 0;
-        std::vector<short> relations;
-        if (static_cast<size_t>(faction) < factions)
-            relations = universe.factionRelations[static_cast<size_t>(faction)];
-        shots.emplace_back(spot(), angle, world, type, 0.0f, 0.0f, faction, relations);
-        // Armed: past the first 100 ms in which a shot cannot hit.
-        Projectile& shot = shots.back();
-        if (shot.lifetimeRemaining > 400)
-            shot.lifetimeRemaining -= 150;
-    }
-}
-
-void addWalls(Player& player, std::list<GravityWall>& walls, size_t n)
-{
-    for (size_t k = walls.size(); k < n; ++k) {
-        gravToolPart part = k % 2 ? player.tool.right : player.tool.left;
-        part.lifetime = 1000000;  // none expires while measured
-        point at = spot();
-        float angle = static_cast<float>(gameRand()) / 32768.0f * 6.28f;
-        point step = {40.0f * std::cos(angle), 40.0f * std::sin(angle)};
-        GravityWall wall(static_cast<int>(k), at, part, WELLSPERWALL);
-        for (int i = 1; i < WELLSPERWALL; ++i)
-            wall.addWell({at.x + step.x * i, at.y + step.y * i});
-        walls.push_back(wall);
-    }
-}
-
-void deleteTimers(WorldState& world)
-{
-    for (TimerBase* timer : world.timers)
-        delete timer;
-    world.timers.clear();
-}
-
-// Holds the game's own world contents and player state aside while a pass
-// benchmark runs, and puts them back afterwards.
-class Stage {
-public:
-    explicit Stage(GameState& game_)
-        : game(game_), universe(*game_.universe), player(*universe.player), world(playerWorld(universe))
-    {
-        std::swap(world.ships, ships);
-        std::swap(world.projectiles, projectiles);
-        std::swap(world.gravityWalls, walls);
-        std::swap(world.timers, timers);
-        position = player.position;
-        velocity = player.getVelocity();
-        hitpoints = player.hitpoints;
-        player.position = CENTRE;
-        player.setVelocity({0.0f, 0.0f});
-        placeCamera();
-    }
-    ~Stage()
-    {
-        deleteTimers(world);
-        std::swap(world.ships, ships);
-        std::swap(world.projectiles, projectiles);
-        std::swap(world.gravityWalls, walls);
-        std::swap(world.timers, timers);
-        player.position = position;
-        player.setVelocity(velocity);
-        player.hitpoints = hitpoints;
-    }
-
-    // The same starting world for every iteration.
-    void restore(const Population& population)
-    {
-        deleteTimers(world);
-        world.ships.clear();
-        world.ships.insert(world.ships.end(), population.ships.begin(), population.ships.end());
-        world.projectiles.clear();
-        world.projectiles.insert(world.projectiles.end(), population.projectiles.begin(),
-                                 population.projectiles.end());
-        world.gravityWalls.clear();
-        world.gravityWalls.insert(world.gravityWalls.end(), population.walls.begin(), population.walls.end());
-        player.position = CENTRE;
-        player.setVelocity({0.0f, 0.0f});
-        player.hitpoints = hitpoints;
-    }
-
-    GameState& game;
-    Universe& universe;
-    Player& player;
-    WorldState& world;
-
-private:
-    // The game's world camera, around the player, at the start-up zoom.
-    void placeCamera()
-    {
-        float halfHeight = game.viewHeight / 2.0f;
-        float halfWidth = halfHeight * game.aspect;
-        float nearPlane = game.depthScale * 10000.0f;
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glFrustum(-halfWidth, halfWidth, -halfHeight, halfHeight, nearPlane, 200000.0);
-        glTranslatef(-CENTRE.x, -CENTRE.y, -nearPlane);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glTranslatef(0.0f, 0.0f, -1.0f);
-    }
-
-    std::list<Ship> ships;
-    std::list<Projectile> projectiles;
-    std::list<GravityWall> walls;
-    std::list<TimerBase*> timers;
-    point position;
-    point velocity;
-    float hitpoints;
-};
+using namespace benchworld;
 
 enum Pass { SHIPS, PROJECTILES, WALLS, STARS };
 
@@ -211,7 +70,7 @@ const Population& populationFor(Stage& stage, Pass pass, size_t n)
     case WALLS:
         addShips(universe, p.ships, BACKDROPSHIPS);
         addProjectiles(universe, stage.world, p.projectiles, BACKDROPSHOTS);
-        addWalls(stage.player, p.walls, n);
+        addWalls(stage.player, p.walls, n, WELLSPERWALL);
         break;
     case STARS:
         addShips(universe, p.ships, n);
@@ -302,6 +161,10 @@ double grow(benchmark::BigO shape, double n)
     }
 }
 
+} // namespace
+
+namespace passbench {
+
 // One benchmark family: every size, then the fitted shape with its coefficient.
 void printFamily(std::ostream& out, const std::vector<benchmark::BenchmarkReporter::Run>& runs,
                  const std::string& name, const char* what)
@@ -343,9 +206,6 @@ void printFamily(std::ostream& out, const std::vector<benchmark::BenchmarkReport
     out << std::fixed << "\n";
 }
 
-} // namespace
-
-namespace passbench {
 
 void printSummary(std::ostream& out, const std::vector<benchmark::BenchmarkReporter::Run>& runs)
 {

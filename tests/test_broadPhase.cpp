@@ -214,6 +214,13 @@ protected:
                                             static_cast<short>(draw.next() % 4), std::vector<short>());
             Projectile& shot = battle.projectiles.back();
             shot.lifetimeRemaining -= static_cast<int32_t>(draw.next() % 400);  // most are armed
+            if (draw.chance(10)) {
+                // A charge about to burst among the ships: its shockwave grows over them.
+                const Ship& near = *targets[draw.next() % targets.size()];
+                shot = Projectile({near.position.x + draw.uniform(-60, 60), near.position.y + draw.uniform(-60, 60)},
+                                  angle, world(), 2, 0.0f, 0.0f, 1, std::vector<short>());
+                shot.lifetimeRemaining = static_cast<int32_t>(draw.next() % 100);
+            }
             if (WEAPONDATA[static_cast<size_t>(type)].homingRange != 0 && draw.chance(50))
                 shot.targetedShipID = static_cast<uint32_t>(targets[draw.next() % targets.size()]->ID +
                                                             (draw.chance(10) ? 100000 : 0));
@@ -252,7 +259,7 @@ protected:
         int now = 1000 + DT * f;
         universe->updateGravityWalls(DT);
         processProjectiles(world(), *universe, DT, now, search);
-        runTimer(now, world());
+        runTimer(now, world(), search);
         processStars(world(), universe->player, DT);
         processShips(*universe, universe->player, DT, now, search);
     }
