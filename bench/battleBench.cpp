@@ -76,14 +76,32 @@ const Population& openingFor(Stage& stage, size_t ships)
     return p;
 }
 
-void worldPasses(Stage& stage, int now, ShipSearch search)
+// Milliseconds each world pass took, summed over the grid variant's frames at the goal's size.
+const char* const PASSNAMES[] = {"gravity walls", "projectiles", "timed events", "stars and planets", "ships"};
+double passTotals[5] = {0, 0, 0, 0, 0};
+size_t passFrames = 0;
+
+void worldPasses(Stage& stage, int now, ShipSearch search, bool tally)
 {
     Universe& universe = stage.universe;
-    universe.updateGravityWalls(static_cast<int>(BATTLEDT));
-    processProjectiles(stage.world, universe, static_cast<int>(BATTLEDT), now, search);
+    const int dt = static_cast<int>(BATTLEDT);
+    Clock::time_point marks[6];
+    marks[0] = Clock::now();
+    universe.updateGravityWalls(dt);
+    marks[1] = Clock::now();
+    processProjectiles(stage.world, universe, dt, now, search);
+    marks[2] = Clock::now();
     runTimer(now, stage.world, search);
-    processStars(stage.world, universe.player, static_cast<int>(BATTLEDT));
-    processShips(universe, universe.player, static_cast<int>(BATTLEDT), now, search);
+    marks[3] = Clock::now();
+    processStars(stage.world, universe.player, dt);
+    marks[4] = Clock::now();
+    processShips(universe, universe.player, dt, now, search);
+    marks[5] = Clock::now();
+    if (!tally)
+        return;
+    for (int i = 0; i < 5; ++i)
+        passTotals[i] += std::chrono::duration<double>(marks[i + 1] - marks[i]).count() * 1000.0;
+    ++passFrames;
 }
 
 void runBattle(benchmark::State& state, Variant variant)
@@ -96,6 +114,7 @@ void runBattle(benchmark::State& state, Variant variant)
     uint32_t ticks = savedNow;
     PointerInput pointer;
 
+    bool measured = false;
     auto frame = [&] {
         addShips(stage.universe, stage.world.ships, ships);
         addProjectiles(stage.universe, stage.world, stage.world.projectiles, ships * 10);
@@ -121,7 +140,8 @@ void runBattle(benchmark::State& state, Variant variant)
         default:
             glrec::mute(true);
             game.now = ticks;
-            worldPasses(stage, static_cast<int>(ticks), variant == PASSESWALK ? ShipSearch::WALK : ShipSearch::GRID);
+            worldPasses(stage, static_cast<int>(ticks), variant == PASSESWALK ? ShipSearch::WALK : ShipSearch::GRID,
+                        measured && variant == PASSESGRID && ships == static_cast<size_t>(GOALSIZE));
             glrec::mute(false);
             break;
         }
@@ -132,6 +152,7 @@ void runBattle(benchmark::State& state, Variant variant)
     for (int i = 0; i < WARMUPFRAMES; ++i)
         frame();
     std::vector<double>& mine = samples[{variant, state.range(0)}];
+    measured = true;
     for (auto _ : state) {
         double seconds = frame();
         state.SetIterationTime(seconds);
@@ -140,6 +161,7 @@ void runBattle(benchmark::State& state, Variant variant)
     state.SetComplexityN(state.range(0));
     state.counters["ships"] = static_cast<double>(stage.world.ships.size());
     state.counters["shots"] = static_cast<double>(stage.world.projectiles.size());
+    state.counters["events"] = static_cast<double>(stage.world.timers.size());
     // The game's clock goes back to where the other benchmarks left it.
     game.now = savedNow;
 }
@@ -207,6 +229,12 @@ void printSummary(std::ostream& out, const std::vector<benchmark::BenchmarkRepor
         double g = benchstats::spreadOf(*grid).p50;
         out << "  the grid's gain at S = " << GOALSIZE << ": " << std::setprecision(1)
             << (g > 0 ? benchstats::spreadOf(*walk).p50 / g : 0.0) << " x faster world passes\n";
+    }
+    if (passFrames > 0) {
+        out << "  where the world passes' time goes at S = " << GOALSIZE << " (grid, no drawing), ms a frame:";
+        for (int i = 0; i < 5; ++i)
+            out << (i ? ", " : " ") << PASSNAMES[i] << " " << std::setprecision(2) << passTotals[i] / passFrames;
+        out << "\n";
     }
     goalLine(out, "1 battle simulation and submission (1000 ships, 10000 shots)", DISCARD, GOALSUBMISSION);
     goalLine(out, "1 battle game work (1000 ships, 10000 shots)", MUTED, GOALGAMEWORK);

@@ -55,6 +55,7 @@ ShipGrid::ShipGrid(std::list<Ship>& shipList, float minCell)
 
     heads.assign(static_cast<size_t>(columns * rows + 1), -1);
     cellIndex.assign(n, UNFILED);
+    where.resize(n);
     next.assign(n, -1);
     previous.assign(n, -1);
     ids.reserve(n);
@@ -99,6 +100,7 @@ float ShipGrid::slack(point p) const
 
 void ShipGrid::link(uint32_t order, int c)
 {
+    where[order] = ships[order]->position;
     int32_t& head = heads[static_cast<size_t>(c)];
     next[order] = head;
     previous[order] = -1;
@@ -132,6 +134,8 @@ void ShipGrid::moved(uint32_t order)
     if (c != cellIndex[order]) {
         unlink(order);
         link(order, c);
+    } else {
+        where[order] = ships[order]->position;
     }
 }
 

@@ -61,12 +61,14 @@ private:
     void link(uint32_t order, int cell);
     void unlink(uint32_t order);
     template <class Visit> void visitCell(int cell, Visit& visit) const;
+    template <class Visit> void visitCellWithin(int cell, float x0, float x1, float y0, float y1, Visit& visit) const;
     template <class Visit> void visitAll(Visit& visit) const;
     // Allowance for the rounding of the searches' own float arithmetic around p.
     float slack(point p) const;
 
     const std::list<Ship>* list;
     std::vector<Ship*> ships;       // by order
+    std::vector<point> where;       // by order: the position the ship was filed at
     std::vector<int32_t> cellIndex; // by order: the cell, UNFILED or EVERYWHERE
     std::vector<int32_t> next;      // by order: the next ship of the same cell, or -1
     std::vector<int32_t> previous;  // by order
@@ -86,6 +88,18 @@ template <class Visit> void ShipGrid::visitCell(int c, Visit& visit) const
 {
     for (int32_t i = heads[static_cast<size_t>(c)]; i >= 0; i = next[static_cast<size_t>(i)])
         visit(*ships[static_cast<size_t>(i)], static_cast<uint32_t>(i));
+}
+
+// Only the ships filed inside the box: the box is wider than any the caller's
+// test can pass, so this saves reaching the others without losing one.
+template <class Visit>
+void ShipGrid::visitCellWithin(int c, float x0, float x1, float y0, float y1, Visit& visit) const
+{
+    for (int32_t i = heads[static_cast<size_t>(c)]; i >= 0; i = next[static_cast<size_t>(i)]) {
+        point p = where[static_cast<size_t>(i)];
+        if (p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1)
+            visit(*ships[static_cast<size_t>(i)], static_cast<uint32_t>(i));
+    }
 }
 
 template <class Visit> void ShipGrid::visitAll(Visit& visit) const
@@ -111,7 +125,7 @@ template <class Visit> void ShipGrid::visitBox(point lo, point hi, float reach, 
     }
     for (int y = cy0; y <= cy1; ++y) {
         for (int x = cx0; x <= cx1; ++x)
-            visitCell(y * columns + x, visit);
+            visitCellWithin(y * columns + x, x0, x1, y0, y1, visit);
     }
     visitCell(columns * rows, visit);
 }
