@@ -6,12 +6,14 @@
 #include "battleBench.h"
 #include "frameBench.h"
 #include "passBench.h"
+#include "startupBench.h"
 
 #include "gameMain.h"
 
 #include <benchmark/benchmark.h>
 #include <ext/stdio_filebuf.h>
 
+#include <cstdlib>
 #include <fcntl.h>
 #include <iostream>
 #include <string>
@@ -67,6 +69,10 @@ int main(int argc, char** argv)
     __gnu_cxx::stdio_filebuf<char> outBuffer(realOut, std::ios::out);
     std::ostream out(&outBuffer);
 
+    // Before this program opens its own window, so the launches compete with nothing of it.
+    if (std::getenv("QUONZEL_BENCH_NO_STARTUP") == nullptr)
+        startupbench::measure(5);
+
     if (!framebench::setUp(1, argv)) {
         std::cerr << "bench: the game could not start" << std::endl;
         return 1;
@@ -83,6 +89,7 @@ int main(int argc, char** argv)
     framebench::printSummary(out);
     passbench::printSummary(out, reporter.captured);
     battlebench::printSummary(out, reporter.captured);
+    startupbench::printSummary(out);
 
     shutdownGame(framebench::game());
     benchmark::Shutdown();

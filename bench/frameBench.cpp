@@ -10,6 +10,7 @@
 #include "allocCount.h"
 #include "glRecorder.h"
 #include "profiling.h"
+#include "stats.h"
 
 #include "font.h"
 #include "gameMain.h"
@@ -394,6 +395,16 @@ void printSummary(std::ostream& out)
     out << "    floor, GL_RASTERIZER_DISCARD   " << std::setw(7) << floorDiscard << " ms\n";
     out << "    frame, no OpenGL call at all   " << std::setw(7) << median(samples[FRAMEMUTED])
         << " ms   (the game's own work)\n";
+    out << "The spread of those frames:\n";
+    const char* const names[FIGURES] = {"1 frame", "2 floor", "3 frame, discard", "  floor, discard",
+                                        "  frame, no OpenGL"};
+    for (int f = 0; f < FIGURES; ++f) {
+        if (samples[f].empty())
+            continue;
+        out << "  " << std::left << std::setw(18) << names[f] << std::right;
+        benchstats::write(out, benchstats::spreadOf(samples[f]));
+        out << "\n";
+    }
     if (!breakdowns.empty() && !breakdowns[0].samples.empty())
         out << "What the floor is made of (median over frames of the floor minus the same frame without that part):\n";
     for (const Breakdown& b : breakdowns) {

@@ -81,7 +81,10 @@ const Population& populationFor(Stage& stage, Pass pass, size_t n)
     return p;
 }
 
-void runPass(benchmark::State& state, Pass pass, bool drawing)
+// What of a pass's drawing reaches the driver.
+enum Drawing { SHOWN, DISCARDED, DROPPED };
+
+void runPass(benchmark::State& state, Pass pass, Drawing drawing)
 {
     const size_t n = static_cast<size_t>(state.range(0));
     Stage stage(framebench::game());
@@ -94,7 +97,9 @@ void runPass(benchmark::State& state, Pass pass, bool drawing)
         glFinish();
         Clock::time_point begin = Clock::now();
         CALLGRIND_TOGGLE_COLLECT;
-        glrec::mute(!drawing);
+        glrec::mute(drawing == DROPPED);
+        if (drawing == DISCARDED)
+            glEnable(GL_RASTERIZER_DISCARD);
         switch (pass) {
         case SHIPS: processShips(universe, &stage.player, PASSDT, now); break;
         case PROJECTILES: processProjectiles(stage.world, universe, PASSDT, now); break;
@@ -102,8 +107,10 @@ void runPass(benchmark::State& state, Pass pass, bool drawing)
         case STARS: processStars(stage.world, &stage.player, PASSDT); break;
         }
         glrec::mute(false);
-        if (drawing)
+        if (drawing != DROPPED)
             glFinish();
+        if (drawing == DISCARDED)
+            glDisable(GL_RASTERIZER_DISCARD);
         CALLGRIND_TOGGLE_COLLECT;
         std::chrono::duration<double> seconds = Clock::now() - begin;
         state.SetIterationTime(seconds.count());
@@ -119,20 +126,22 @@ struct Entry {
     const char* name;
     const char* what;
     Pass pass;
-    int64_t sizes[3];
+    int64_t sizes[4];
 };
 
 const Entry ENTRIES[] = {
-    {"4_Pass_ships", "ships pass, N ships", SHIPS, {10, 100, 1000}},
-    {"4_Pass_projectiles_with10ships", "projectiles pass, N shots, 10 ships", PROJECTILES, {100, 1000, 10000}},
+    {"4_Pass_ships", "ships pass, N ships", SHIPS, {10, 100, 300, 1000}},
+    {"4_Pass_projectiles_with10ships", "projectiles pass, N shots, 10 ships", PROJECTILES, {100, 1000, 3000, 10000}},
     {"4_Pass_walls50wells_with10ships100shots", "walls pass, N walls of 50 wells, 10 ships, 100 shots", WALLS,
-     {1, 10, 100}},
+     {1, 10, 30, 100}},
     {"4_Pass_starsPlanets_onNshipsNshots", "stars pass (2 stars, 6 planets), N ships and N shots", STARS,
-     {10, 100, 1000}},
+     {10, 100, 300, 1000}},
 };
 
-// The twin of each benchmark with every OpenGL call dropped.
+// The twins of each benchmark: every OpenGL call dropped, and the drawing
+// submitted with GL_RASTERIZER_DISCARD (no pixel filled).
 const char* const WITHOUTDRAWING = "_withoutDrawing";
+const char* const DISCARDING = "_rasterizerDiscard";
 
 // The growth term of the shape the library fitted.
 const char* growthName(benchmark::BigO shape)
@@ -214,6 +223,9 @@ void printSummary(std::ostream& out, const std::vector<benchmark::BenchmarkRepor
            "glFinish):\n";
     for (const Entry& e : ENTRIES)
         printFamily(out, runs, e.name, e.what);
+    out << "The same passes with GL_RASTERIZER_DISCARD (the game's work and the submission of its drawing):\n";
+    for (const Entry& e : ENTRIES)
+        printFamily(out, runs, std::string(e.name) + DISCARDING, e.what);
     out << "The same passes with every OpenGL call dropped (the game's own work):\n";
     for (const Entry& e : ENTRIES)
         printFamily(out, runs, std::string(e.name) + WITHOUTDRAWING, e.what);
@@ -223,8 +235,9 @@ void printSummary(std::ostream& out, const std::vector<benchmark::BenchmarkRepor
 void registerBenchmarks()
 {
     for (const Entry& e : ENTRIES) {
-        for (bool drawing : {true, false}) {
-            std::string name = std::string(e.name) + (drawing ? "" : WITHOUTDRAWING);
+        for (Drawing drawing : {SHOWN, DISCARDED, DROPPED}) {
+            std::string name =
+                std::string(e.name) + (drawing == SHOWN ? "" : drawing == DISCARDED ? DISCARDING : WITHOUTDRAWING);
             benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark(name.c_str(), runPass, e.pass, drawing);
             for (int64_t size : e.sizes)
                 b->Arg(size);
