@@ -60,6 +60,9 @@ const Family FAMILIES[VARIANTS] = {
     {"7_Battle_passes_grid", "world passes alone, no drawing, ship searches through the grid"},
 };
 
+// One frame of the battle at the goal's size as the driver receives it.
+glrec::Frame recordedBattle;
+
 // Per-frame milliseconds by variant and size.
 std::map<std::pair<int, int64_t>, std::vector<double>> samples;
 
@@ -158,6 +161,14 @@ void runBattle(benchmark::State& state, Variant variant)
         state.SetIterationTime(seconds);
         mine.push_back(seconds * 1000.0);
     }
+    if (variant == DISCARD && ships == static_cast<size_t>(GOALSIZE) && recordedBattle.commands.empty()) {
+        frame();  // the battle's next frame, untimed, to see what it submits
+        glrec::startRecording(recordedBattle);
+        ticks += BATTLEDT;
+        gameFrame(game, ticks, pointer);
+        glrec::stopRecording();
+        glFinish();
+    }
     state.SetComplexityN(state.range(0));
     state.counters["ships"] = static_cast<double>(stage.world.ships.size());
     state.counters["shots"] = static_cast<double>(stage.world.projectiles.size());
@@ -235,6 +246,28 @@ void printSummary(std::ostream& out, const std::vector<benchmark::BenchmarkRepor
         for (int i = 0; i < 5; ++i)
             out << (i ? ", " : " ") << PASSNAMES[i] << " " << std::setprecision(2) << passTotals[i] / passFrames;
         out << "\n";
+    }
+    const std::vector<double>* discarded = framesOf(DISCARD, GOALSIZE);
+    const std::vector<double>* muted = framesOf(MUTED, GOALSIZE);
+    if (!recordedBattle.commands.empty()) {
+        glrec::Counts c = glrec::count(recordedBattle);
+        uint64_t begins = 0;
+        for (auto& [mode, n] : c.primitivesByMode)
+            begins += n;
+        out << "  one battle frame at S = " << GOALSIZE << " submits " << begins << " glBegin (";
+        bool first = true;
+        for (auto& [mode, n] : c.primitivesByMode) {
+            out << (first ? "" : ", ") << n << " " << glrec::modeName(mode);
+            first = false;
+        }
+        out << "), " << c.vertices << " vertices, " << c.textureBinds << " texture binds, " << c.matrixOps
+            << " matrix operations, " << c.errorQueries << " error queries, " << c.calls << " GL calls\n";
+        if (discarded != nullptr && muted != nullptr && begins > 0) {
+            double submission = benchstats::spreadOf(*discarded).p50 - benchstats::spreadOf(*muted).p50;
+            out << "  submission (discarded frame minus the game's own work, p50): " << std::setprecision(1)
+                << submission << " ms, " << std::setprecision(2) << submission * 1000.0 / static_cast<double>(begins)
+                << " us per glBegin\n";
+        }
     }
     goalLine(out, "1 battle simulation and submission (1000 ships, 10000 shots)", DISCARD, GOALSUBMISSION);
     goalLine(out, "1 battle game work (1000 ships, 10000 shots)", MUTED, GOALGAMEWORK);

@@ -129,6 +129,8 @@ void measure(int rounds)
 
 void printSummary(std::ostream& out)
 {
+    if (bare.empty() && game.empty())
+        return;
     Medians b = mediansOf(bare), g = mediansOf(game);
     out << std::fixed << std::setprecision(1);
     out << "\nStart-up to the first frame on screen and resident memory (median of " << g.n << " launches of the "

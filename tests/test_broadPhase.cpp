@@ -173,7 +173,7 @@ protected:
     {
         Draw draw{seed * 7919u + 1u};
         Battle battle;
-        size_t ships = 5 + draw.next() % 150;
+        size_t ships = GRIDLEASTSHIPS + draw.next() % 140;  // the passes use the grid from this many
         size_t shots = draw.next() % 900;
         float spread = draw.chance(50) ? 1500.0f : 6000.0f;
         testsupport::captureStdout([&] {

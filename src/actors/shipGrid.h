@@ -18,6 +18,10 @@ class Ship;
 // ships, targets and results; the walk is kept as the reference.
 enum class ShipSearch { WALK, GRID };
 
+/// Below this many ships the passes walk the list even when asked for the grid:
+/// as quick, and nothing to build.
+const size_t GRIDLEASTSHIPS = 16;
+
 // The ships of a list filed by cell. Every ship carries its place in the list
 // (its order), and the searches that use the grid break ties by that order, so
 // they choose exactly the ship a walk of the list from the front would. Cells

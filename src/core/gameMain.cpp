@@ -247,7 +247,7 @@ void processProjectiles(WorldState& world, Universe& universe, int dt, int now, 
 {
     // No ship moves or leaves during this pass, so one grid serves all of it.
     std::optional<ShipGrid> grid;
-    if (search == ShipSearch::GRID)
+    if (search == ShipSearch::GRID && world.ships.size() >= GRIDLEASTSHIPS)
         grid.emplace(world.ships, 100.0f);
     const ShipGrid* ships = grid ? &*grid : nullptr;
     for (auto it = world.projectiles.begin(); it != world.projectiles.end();) {
@@ -269,7 +269,7 @@ void processShips(Universe& universe, Player* player, int dt, int now, ShipSearc
     WorldState& world = playerWorld(universe);
     // Each ship moves in its own update, so the grid follows it there.
     std::optional<ShipGrid> grid;
-    if (search == ShipSearch::GRID)
+    if (search == ShipSearch::GRID && world.ships.size() >= GRIDLEASTSHIPS)
         grid.emplace(world.ships, 100.0f);
     uint32_t order = 0;
     for (auto it = world.ships.begin(); it != world.ships.end(); ++order) {

@@ -27,7 +27,7 @@ void runTimer(int now, WorldState& world, ShipSearch search)
 {
     // Events neither move ships nor remove them, so one grid serves the whole pass.
     std::optional<ShipGrid> grid;
-    if (search == ShipSearch::GRID && !world.ships.empty() && !world.timers.empty())
+    if (search == ShipSearch::GRID && world.ships.size() >= GRIDLEASTSHIPS && !world.timers.empty())
         grid.emplace(world.ships, 100.0f);
     const ShipGrid* ships = grid ? &*grid : nullptr;
     std::list<TimerBase*>& timers = world.timers;
