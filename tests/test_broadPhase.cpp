@@ -32,11 +32,6 @@ const int DT = 16;
 const int FRAMES = 30;
 const int SEEDS = 24;
 
-const char* const DATAFILES[][2] = {
-    {"test.xml", "universe"},         {"projectiles.xml", "projectiles"}, {"emitters.xml", "emitters"},
-    {"relations.xml", "relations"},   {"shipData.xml", "ships"},          {"PlayerData.xml", "player"},
-    {"EquipmentData.xml", "equipment"},
-};
 
 // A small deterministic generator of the test's own, apart from the game's.
 struct Draw {
@@ -69,10 +64,7 @@ class BroadPhase : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string dir = testsupport::makeTempDir("quonzel-broadphase");
-        for (const auto& file : DATAFILES)
-            testsupport::writeFile(dir + "/" + file[0], std::string("<") + file[1] + "/>");
-        testsupport::ScopedWorkDir here(dir);
+        testsupport::ScopedWorkDir here(testsupport::DataFiles().write("quonzel-broadphase"));
         testsupport::captureStdout([&] { universe = std::make_unique<Universe>(); });
         universe->worlds.emplace_back("Arena", 200000);
         // Factions 1 and 2 are at war, 3 hates everyone, 0 is neutral to all.
