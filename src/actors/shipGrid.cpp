@@ -14,7 +14,8 @@ const size_t CELLSPERSHIP = 4;
 } // namespace
 
 ShipGrid::ShipGrid(std::list<Ship>& shipList, float minCell)
-    : list(&shipList), origin{0, 0}, cell(1), inverse(1), columns(1), rows(1), largestHalf(0), extent(0), filed(0)
+    : list(&shipList), idsMade(false), origin{0, 0}, cell(1), inverse(1), columns(1), rows(1), largestHalf(0),
+      extent(0), low{0, 0}, high{0, 0}, filed(0)
 {
     ships.reserve(shipList.size());
     float lowX = 0, lowY = 0, highX = 0, highY = 0;
@@ -39,6 +40,8 @@ ShipGrid::ShipGrid(std::list<Ship>& shipList, float minCell)
     }
     size_t n = ships.size();
     origin = {lowX, lowY};
+    low = {lowX, lowY};
+    high = {highX, highY};
     extent = std::max(std::max(std::fabs(lowX), std::fabs(highX)), std::max(std::fabs(lowY), std::fabs(highY)));
     double width = static_cast<double>(highX) - lowX;
     double height = static_cast<double>(highY) - lowY;
@@ -58,13 +61,8 @@ ShipGrid::ShipGrid(std::list<Ship>& shipList, float minCell)
     where.resize(n);
     next.assign(n, -1);
     previous.assign(n, -1);
-    ids.reserve(n);
-    for (uint32_t i = 0; i < n; ++i) {
+    for (uint32_t i = 0; i < n; ++i)
         link(i, cellOf(ships[i]->position));
-        ids.push_back({static_cast<uint32_t>(ships[i]->getID()), i});
-    }
-    // Sorting the pairs keeps the first in list order first among equal IDs.
-    std::sort(ids.begin(), ids.end());
 }
 
 bool ShipGrid::covers(const std::list<Ship>& shipList) const { return list == &shipList; }
@@ -130,7 +128,13 @@ void ShipGrid::moved(uint32_t order)
 {
     if (order >= ships.size() || cellIndex[order] == UNFILED)
         return;
-    int c = cellOf(ships[order]->position);
+    point p = ships[order]->position;
+    if (std::isfinite(p.x) && std::isfinite(p.y)) {
+        low = {std::min(low.x, p.x), std::min(low.y, p.y)};
+        high = {std::max(high.x, p.x), std::max(high.y, p.y)};
+        extent = std::max(extent, std::max(std::fabs(p.x), std::fabs(p.y)));
+    }
+    int c = cellOf(p);
     if (c != cellIndex[order]) {
         unlink(order);
         link(order, c);
@@ -149,6 +153,14 @@ float ShipGrid::largestHalfSize() const { return largestHalf; }
 
 Ship* ShipGrid::withID(uint32_t id, uint32_t* order) const
 {
+    if (!idsMade) {
+        ids.reserve(ships.size());
+        for (uint32_t i = 0; i < ships.size(); ++i)
+            ids.push_back({static_cast<uint32_t>(ships[i]->getID()), i});
+        // Sorting the pairs keeps the first in list order first among equal IDs.
+        std::sort(ids.begin(), ids.end());
+        idsMade = true;
+    }
     auto found = std::lower_bound(ids.begin(), ids.end(), std::make_pair(id, 0u));
     for (; found != ids.end() && found->first == id; ++found) {
         if (cellIndex[found->second] != UNFILED) {

@@ -77,7 +77,8 @@ private:
     std::vector<int32_t> next;      // by order: the next ship of the same cell, or -1
     std::vector<int32_t> previous;  // by order
     std::vector<int32_t> heads;     // by cell (the last one holds the non-finite ships)
-    std::vector<std::pair<uint32_t, uint32_t>> ids;  // (ID, order), sorted
+    mutable std::vector<std::pair<uint32_t, uint32_t>> ids;  // (ID, order), sorted; made when first asked
+    mutable bool idsMade;
     point origin;
     float cell;
     float inverse;
@@ -85,6 +86,7 @@ private:
     int rows;
     float largestHalf;
     float extent;                   // the largest coordinate magnitude of the area
+    point low, high;                // every finite position filed so far lies within these
     size_t filed;
 };
 
@@ -120,6 +122,10 @@ template <class Visit> void ShipGrid::visitBox(point lo, point hi, float reach, 
     float x0 = lo.x - pad, x1 = hi.x + pad, y0 = lo.y - pad, y1 = hi.y + pad;
     if (!std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(y0) || !std::isfinite(y1)) {
         visitAll(visit);
+        return;
+    }
+    if (x1 < low.x || x0 > high.x || y1 < low.y || y0 > high.y) {
+        visitCell(columns * rows, visit);
         return;
     }
     int cx0 = column(x0), cx1 = column(x1), cy0 = row(y0), cy1 = row(y1);
