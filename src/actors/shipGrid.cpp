@@ -96,6 +96,27 @@ float ShipGrid::slack(point p) const
     return 1.0f + m * 1e-5f;
 }
 
+double ShipGrid::nearestSquare(point p, const Span& span, float margin, bool clip) const
+{
+    double left = span.x0 == 0 ? -INFINITY : origin.x + static_cast<double>(span.x0) * cell;
+    double right = span.x1 == columns - 1 ? INFINITY : origin.x + static_cast<double>(span.x1 + 1) * cell;
+    double bottom = span.y0 == 0 ? -INFINITY : origin.y + static_cast<double>(span.y0) * cell;
+    double top = span.y1 == rows - 1 ? INFINITY : origin.y + static_cast<double>(span.y1 + 1) * cell;
+    if (clip) {
+        // No filed ship lies outside the box of the filed positions.
+        left = std::max(left, static_cast<double>(low.x));
+        right = std::min(right, static_cast<double>(high.x));
+        bottom = std::max(bottom, static_cast<double>(low.y));
+        top = std::min(top, static_cast<double>(high.y));
+        if (left > right + margin || bottom > top + margin)
+            return INFINITY;
+    }
+    double dx = std::max(std::max(left - p.x, static_cast<double>(p.x) - right), 0.0);
+    double dy = std::max(std::max(bottom - p.y, static_cast<double>(p.y) - top), 0.0);
+    double d = std::sqrt(dx * dx + dy * dy) - margin;
+    return d > 0 ? d * d * (1.0 - 1e-4) : 0.0;
+}
+
 void ShipGrid::link(uint32_t order, int c)
 {
     where[order] = ships[order]->position;

@@ -69,6 +69,10 @@ private:
     template <class Visit> void visitAll(Visit& visit) const;
     // Allowance for the rounding of the searches' own float arithmetic around p.
     float slack(point p) const;
+    // A lower bound of the squared distance from p, as the searches compute it,
+    // to any point of the span's cells (border cells reaching outwards without
+    // end), or with clip to any ship filed there.
+    double nearestSquare(point p, const Span& span, float margin, bool clip) const;
 
     const std::list<Ship>* list;
     std::vector<Ship*> ships;       // by order
@@ -147,27 +151,42 @@ template <class Visit, class Limit> void ShipGrid::visitNearest(point at, Visit 
         return;
     }
     visitCell(columns * rows, visit);
+    float margin = slack(at);
+    if (nearestSquare(at, {0, columns - 1, 0, rows - 1}, margin, true) > static_cast<double>(limit()))
+        return;
     int cx = column(at.x), cy = row(at.y);
     int rings = std::max(std::max(cx, columns - 1 - cx), std::max(cy, rows - 1 - cy));
-    float margin = slack(at);
+    // The cells of one ring, as its sides, each visited only while a ship in it
+    // could still be near enough. The way from at to any cell further out
+    // crosses the ring, so once every side of one is too far (taken as cells
+    // without the bounds of the filed ships), so is everything beyond it.
     for (int r = 0; r <= rings; ++r) {
-        // Two cells r apart lie at least r - 1 cells apart in space.
-        if (r > 1) {
-            double gap = static_cast<double>(r - 1) * cell - margin;
-            if (gap > 0 && gap * gap * (1.0 - 1e-4) > static_cast<double>(limit()))
-                return;
-        }
-        int x0 = cx - r, x1 = cx + r, y0 = cy - r, y1 = cy + r;
-        for (int y = std::max(y0, 0); y <= std::min(y1, rows - 1); ++y) {
-            if (y == y0 || y == y1) {
-                for (int x = std::max(x0, 0); x <= std::min(x1, columns - 1); ++x)
+        Span sides[4];
+        int count = 0;
+        int x0 = std::max(cx - r, 0), x1 = std::min(cx + r, columns - 1);
+        if (cy + r < rows)
+            sides[count++] = {x0, x1, cy + r, cy + r};
+        if (r > 0 && cy - r >= 0)
+            sides[count++] = {x0, x1, cy - r, cy - r};
+        int y0 = std::max(cy - r + 1, 0), y1 = std::min(cy + r - 1, rows - 1);
+        if (r > 0 && cx - r >= 0 && y0 <= y1)
+            sides[count++] = {cx - r, cx - r, y0, y1};
+        if (r > 0 && cx + r < columns && y0 <= y1)
+            sides[count++] = {cx + r, cx + r, y0, y1};
+        bool reachable = false;
+        for (int i = 0; i < count; ++i) {
+            double bound = static_cast<double>(limit());
+            if (nearestSquare(at, sides[i], margin, false) > bound)
+                continue;
+            reachable = true;
+            if (nearestSquare(at, sides[i], margin, true) > bound)
+                continue;
+            for (int y = sides[i].y0; y <= sides[i].y1; ++y) {
+                for (int x = sides[i].x0; x <= sides[i].x1; ++x)
                     visitCell(y * columns + x, visit);
-            } else {
-                if (x0 >= 0)
-                    visitCell(y * columns + x0, visit);
-                if (x1 < columns)
-                    visitCell(y * columns + x1, visit);
             }
         }
+        if (!reachable && r > 0)
+            return;
     }
 }
