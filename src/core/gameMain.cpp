@@ -447,15 +447,15 @@ bool runFrame(GameState& game, uint32_t ticks, const PointerInput* given)
 
     processWormholes(universe, now);
     universe.updateGravityWalls(game.dt);
-    processProjectiles(playerWorld(universe), universe, game.dt, now);
+    processProjectiles(playerWorld(universe), universe, game.dt, now, game.shipSearch);
     universe.player->drawTrail(now, universe);
-    runTimer(now, playerWorld(universe));
+    runTimer(now, playerWorld(universe), game.shipSearch);
 
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     universe.player->draw();
 
     processStars(playerWorld(universe), universe.player, game.dt);
-    processShips(universe, universe.player, game.dt, now);
+    processShips(universe, universe.player, game.dt, now, game.shipSearch);
 
     glColor4fv(game.green);
     game.aim = aimPoint(game);

@@ -46,6 +46,9 @@ struct GameState {
 
     ALuint engineSource = 0;
     bool soundStarted = false;
+
+    // How the frame's passes find ships: the grid, or the list walk it must agree with.
+    ShipSearch shipSearch = ShipSearch::GRID;
 };
 
 // Mouse motion and buttons for one frame, in the windowing library's terms:
