@@ -10,7 +10,6 @@
 #include "benchWorld.h"
 #include "frameBench.h"
 #include "glRecorder.h"
-#include "passBench.h"
 #include "profiling.h"
 #include "stats.h"
 
@@ -212,16 +211,20 @@ void registerBenchmarks()
             ->Unit(benchmark::kMillisecond)
             ->Iterations(profiling ? 5 : FRAMES)
             ->Repetitions(profiling ? 1 : REPETITIONS)
-            ->ReportAggregatesOnly(true)
-            ->Complexity();
+            ->ReportAggregatesOnly(true);
     }
 }
 
-void printSummary(std::ostream& out, const std::vector<benchmark::BenchmarkReporter::Run>& runs)
+void printSummary(std::ostream& out, const std::vector<benchmark::BenchmarkReporter::Run>&)
 {
     out << "\nBattle: one world of S ships and 10 S shots fighting, 16 ms frames (every frame of every "
            "repetition):\n";
     for (int v = 0; v < VARIANTS; ++v) {
+        bool measured = false;
+        for (int64_t size : SIZES)
+            measured = measured || framesOf(v, size) != nullptr;
+        if (!measured)
+            continue;
         out << "  " << FAMILIES[v].what << "\n";
         for (int64_t size : SIZES) {
             if (const std::vector<double>* frames = framesOf(v, size)) {
@@ -231,9 +234,19 @@ void printSummary(std::ostream& out, const std::vector<benchmark::BenchmarkRepor
             }
         }
     }
-    out << "Complexity fits of the battle (N = S):\n";
-    for (const Family& f : FAMILIES)
-        passbench::printFamily(out, runs, f.name, f.what);
+    for (int v = 0; v < VARIANTS; ++v) {
+        std::vector<std::pair<double, double>> points;
+        for (int64_t size : SIZES) {
+            if (const std::vector<double>* frames = framesOf(v, size))
+                points.push_back({static_cast<double>(size), benchstats::spreadOf(*frames).p50});
+        }
+        if (points.size() < 2)
+            continue;
+        benchstats::Fit fit = benchstats::fitGrowth(points);
+        out << "  fit on the medians (N = S), " << FAMILIES[v].what << ": O(" << fit.shape << "), " << std::defaultfloat << std::setprecision(3)
+            << fit.coefficient * 1000.0 << " us x " << fit.shape << std::fixed << ", RMS " << std::setprecision(0)
+            << fit.rms * 100.0 << " %\n";
+    }
     const std::vector<double>* walk = framesOf(PASSESWALK, GOALSIZE);
     const std::vector<double>* grid = framesOf(PASSESGRID, GOALSIZE);
     if (walk != nullptr && grid != nullptr) {

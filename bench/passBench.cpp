@@ -218,6 +218,11 @@ void printFamily(std::ostream& out, const std::vector<benchmark::BenchmarkReport
 
 void printSummary(std::ostream& out, const std::vector<benchmark::BenchmarkReporter::Run>& runs)
 {
+    bool any = std::any_of(runs.begin(), runs.end(), [](const benchmark::BenchmarkReporter::Run& run) {
+        return run.run_name.function_name.rfind("4_Pass", 0) == 0;
+    });
+    if (!any)
+        return;
     out << std::fixed;
     out << "\nWorld passes, one 16 ms frame on the same starting world each time (pass with its drawing, then "
            "glFinish):\n";

@@ -27,6 +27,46 @@ Spread spreadOf(std::vector<double> ms)
     return s;
 }
 
+Fit fitGrowth(const std::vector<std::pair<double, double>>& points)
+{
+    struct Shape {
+        const char* name;
+        double (*grow)(double);
+    };
+    const Shape shapes[] = {
+        {"N", [](double n) { return n; }},
+        {"N log N", [](double n) { return n * std::log2(n); }},
+        {"N^2", [](double n) { return n * n; }},
+    };
+    Fit best;
+    best.rms = INFINITY;
+    for (const Shape& shape : shapes) {
+        // Least squares on the relative error, so the small sizes count as much as the large.
+        double num = 0, den = 0;
+        for (auto& [n, t] : points) {
+            if (t <= 0)
+                continue;
+            double g = shape.grow(n) / t;
+            num += g;
+            den += g * g;
+        }
+        if (den <= 0)
+            continue;
+        double c = num / den;
+        double sum = 0;
+        for (auto& [n, t] : points) {
+            if (t <= 0)
+                continue;
+            double r = (c * shape.grow(n) - t) / t;
+            sum += r * r;
+        }
+        double rms = std::sqrt(sum / static_cast<double>(points.size()));
+        if (rms < best.rms)
+            best = {shape.name, c, rms};
+    }
+    return best;
+}
+
 void write(std::ostream& out, const Spread& s)
 {
     std::ios::fmtflags flags = out.flags();

@@ -14,6 +14,16 @@ struct Spread {
     double over16 = 0;  // share of frames over 16.7 ms, 0..1
 };
 
+// The growth that best fits a set of (N, time) points, by least squares.
+struct Fit {
+    const char* shape = "?";  // "N", "N log N" or "N^2"
+    double coefficient = 0;   // time per unit of the shape
+    double rms = 0;           // root mean square of the relative residuals
+};
+
+/// The best of O(N), O(N log N) and O(N^2) for the points, each through the origin.
+Fit fitGrowth(const std::vector<std::pair<double, double>>& points);
+
 /// The spread of a set of per-frame milliseconds (nearest-rank percentiles).
 Spread spreadOf(std::vector<double> milliseconds);
 /// Writes "p50 a  p90 b  p99 c  max d ms, e % over 16.7 ms (n frames)".
