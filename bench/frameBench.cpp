@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sched.h>
 #include <iomanip>
 #include <iostream>
 #include <unistd.h>
@@ -111,6 +112,16 @@ double outputBytesPerFrame = 0.0;
 double allocationsPerFrame = 0.0;
 double allocatedBytesPerFrame = 0.0;
 double heapGrowthPerFrame[2] = {0.0, 0.0};
+
+// The processors this program may run on (fewer than the machine's under taskset).
+int coresToRunOn()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0)
+        return static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
+    return CPU_COUNT(&set);
+}
 
 double median(std::vector<double> values)
 {
@@ -386,7 +397,7 @@ void printSummary(std::ostream& out)
     double floorDiscard = median(samples[FLOORDISCARD]);
     out << std::fixed << std::setprecision(2);
     out << "\nFrame figures (median of " << samples[FRAME].size() << " frames each, dt 16 ms, glFinish per frame, "
-        << sysconf(_SC_NPROCESSORS_ONLN) << " cores)\n";
+        << coresToRunOn() << " cores)\n";
     out << "  1 frame of the shipped game      " << std::setw(7) << frame << " ms   "
         << (frame > 0 ? 1000.0 / frame : 0.0) << " fps\n";
     out << "  2 floor: its drawing replayed    " << std::setw(7) << floor << " ms   ratio 1/2 = "
@@ -401,7 +412,7 @@ void printSummary(std::ostream& out)
     for (int f = 0; f < FIGURES; ++f) {
         if (samples[f].empty())
             continue;
-        out << "  " << std::left << std::setw(18) << names[f] << std::right;
+        out << "  " << std::left << std::setw(20) << names[f] << std::right;
         benchstats::write(out, benchstats::spreadOf(samples[f]));
         out << "\n";
     }

@@ -51,8 +51,9 @@ public:
     template <class Visit> void visitBox(point lo, point hi, float reach, Visit visit) const;
 
     /// Calls visit(ship, order) for the filed ships ring by ring of cells around
-    /// at, nearest first, and stops before a ring in which no ship can be at a
-    /// squared distance (as sqPointDistance computes it) of limit() or less.
+    /// at, nearest first, leaving out those that cannot be at a squared distance
+    /// (as sqPointDistance computes it) of limit() or less; limit() may only
+    /// shrink while the search goes on.
     template <class Visit, class Limit> void visitNearest(point at, Visit visit, Limit limit) const;
 
 private:
@@ -77,7 +78,7 @@ private:
     const std::list<Ship>* list;
     std::vector<Ship*> ships;       // by order
     std::vector<point> where;       // by order: the position the ship was filed at
-    std::vector<int32_t> cellIndex; // by order: the cell, UNFILED or EVERYWHERE
+    std::vector<int32_t> cellIndex; // by order: the cell (the last for a non-finite position), or -1 once removed
     std::vector<int32_t> next;      // by order: the next ship of the same cell, or -1
     std::vector<int32_t> previous;  // by order
     std::vector<int32_t> heads;     // by cell (the last one holds the non-finite ships)
