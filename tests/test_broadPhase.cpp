@@ -371,4 +371,55 @@ TEST_F(BroadPhase, followsShipsThatMoveAndLeave)
     EXPECT_EQ(std::find(seen.begin(), seen.end(), 0u), seen.end());
 }
 
+// The nearest-first search against a plain minimum over every ship, from
+// points inside the fleet, beside it and far away, with some ships moved far
+// out of the area the grid was built over.
+TEST_F(BroadPhase, nearestFirstFindsTheNearestFromAnywhere)
+{
+    Draw draw{12345};
+    testsupport::captureStdout([&] {
+        for (int i = 0; i < 300; ++i)
+            world().ships.emplace_back(point{draw.uniform(-2000, 2000), draw.uniform(-1000, 1000)}, "type0", 1u,
+                                       *universe);
+    });
+    ShipGrid grid(world().ships, 100.0f);
+    uint32_t order = 0;
+    for (Ship& ship : world().ships) {
+        if (draw.chance(5)) {
+            ship.position = {draw.uniform(-30000, 30000), draw.uniform(-30000, 30000)};
+            grid.moved(order);
+        }
+        ++order;
+    }
+    for (int q = 0; q < 2000; ++q) {
+        float spread = q % 3 == 0 ? 2500.0f : q % 3 == 1 ? 8000.0f : 40000.0f;
+        point at = {draw.uniform(-spread, spread), draw.uniform(-spread, spread)};
+        float range = draw.chance(50) ? INFINITY : draw.uniform(100, 5000) * draw.uniform(100, 5000);
+        const Ship* walked = nullptr;
+        float walkedBest = 0;
+        for (const Ship& ship : world().ships) {
+            float d = sqPointDistance(at, ship.position);
+            if (d < range && (walked == nullptr || d < walkedBest)) {
+                walked = &ship;
+                walkedBest = d;
+            }
+        }
+        const Ship* found = nullptr;
+        float best = 0;
+        uint32_t bestOrder = 0;
+        grid.visitNearest(
+            at,
+            [&](Ship& ship, uint32_t o) {
+                float d = sqPointDistance(at, ship.position);
+                if (d < range && (found == nullptr || d < best || (d == best && o < bestOrder))) {
+                    found = &ship;
+                    best = d;
+                    bestOrder = o;
+                }
+            },
+            [&] { return found != nullptr ? best : range; });
+        ASSERT_EQ(walked, found) << "from " << at.x << ", " << at.y;
+    }
+}
+
 } // namespace
