@@ -3,14 +3,17 @@
 // at random (so that a ratio of two figures holds on a noisy machine), and
 // prints the summary. The game's own console lines go to /dev/null, as they
 // would to a closed terminal; the figures go to the real standard output.
+#include "battleBench.h"
 #include "frameBench.h"
 #include "passBench.h"
+#include "startupBench.h"
 
 #include "gameMain.h"
 
 #include <benchmark/benchmark.h>
 #include <ext/stdio_filebuf.h>
 
+#include <cstdlib>
 #include <fcntl.h>
 #include <iostream>
 #include <string>
@@ -66,12 +69,17 @@ int main(int argc, char** argv)
     __gnu_cxx::stdio_filebuf<char> outBuffer(realOut, std::ios::out);
     std::ostream out(&outBuffer);
 
+    // Before this program opens its own window, so the launches compete with nothing of it.
+    if (std::getenv("QUONZEL_BENCH_NO_STARTUP") == nullptr)
+        startupbench::measure(5);
+
     if (!framebench::setUp(1, argv)) {
         std::cerr << "bench: the game could not start" << std::endl;
         return 1;
     }
     framebench::registerBenchmarks();
     passbench::registerBenchmarks();
+    battlebench::registerBenchmarks();
 
     CapturingReporter reporter(isatty(realOut) ? benchmark::ConsoleReporter::OO_ColorTabular
                                                : benchmark::ConsoleReporter::OO_Tabular);
@@ -80,6 +88,8 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     framebench::printSummary(out);
     passbench::printSummary(out, reporter.captured);
+    battlebench::printSummary(out, reporter.captured);
+    startupbench::printSummary(out);
 
     shutdownGame(framebench::game());
     benchmark::Shutdown();

@@ -10,6 +10,7 @@
 #include "allocCount.h"
 #include "glRecorder.h"
 #include "profiling.h"
+#include "stats.h"
 
 #include "font.h"
 #include "gameMain.h"
@@ -26,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sched.h>
 #include <iomanip>
 #include <iostream>
 #include <unistd.h>
@@ -110,6 +112,16 @@ double outputBytesPerFrame = 0.0;
 double allocationsPerFrame = 0.0;
 double allocatedBytesPerFrame = 0.0;
 double heapGrowthPerFrame[2] = {0.0, 0.0};
+
+// The processors this program may run on (fewer than the machine's under taskset).
+int coresToRunOn()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0)
+        return static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
+    return CPU_COUNT(&set);
+}
 
 double median(std::vector<double> values)
 {
@@ -385,7 +397,7 @@ void printSummary(std::ostream& out)
     double floorDiscard = median(samples[FLOORDISCARD]);
     out << std::fixed << std::setprecision(2);
     out << "\nFrame figures (median of " << samples[FRAME].size() << " frames each, dt 16 ms, glFinish per frame, "
-        << sysconf(_SC_NPROCESSORS_ONLN) << " cores)\n";
+        << coresToRunOn() << " cores)\n";
     out << "  1 frame of the shipped game      " << std::setw(7) << frame << " ms   "
         << (frame > 0 ? 1000.0 / frame : 0.0) << " fps\n";
     out << "  2 floor: its drawing replayed    " << std::setw(7) << floor << " ms   ratio 1/2 = "
@@ -394,6 +406,16 @@ void printSummary(std::ostream& out)
     out << "    floor, GL_RASTERIZER_DISCARD   " << std::setw(7) << floorDiscard << " ms\n";
     out << "    frame, no OpenGL call at all   " << std::setw(7) << median(samples[FRAMEMUTED])
         << " ms   (the game's own work)\n";
+    out << "The spread of those frames:\n";
+    const char* const names[FIGURES] = {"1 frame", "2 floor", "3 frame, discard", "  floor, discard",
+                                        "  frame, no OpenGL"};
+    for (int f = 0; f < FIGURES; ++f) {
+        if (samples[f].empty())
+            continue;
+        out << "  " << std::left << std::setw(20) << names[f] << std::right;
+        benchstats::write(out, benchstats::spreadOf(samples[f]));
+        out << "\n";
+    }
     if (!breakdowns.empty() && !breakdowns[0].samples.empty())
         out << "What the floor is made of (median over frames of the floor minus the same frame without that part):\n";
     for (const Breakdown& b : breakdowns) {

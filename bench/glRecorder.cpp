@@ -22,6 +22,7 @@ uint64_t unexpected = 0;
 // What the wrappers do: pass the call on, record it first, or drop it.
 enum Mode { THROUGH, RECORD, MUTE };
 Mode wrapMode = THROUGH;
+bool swapSkipped = false;
 
 // Records the call, or returns without calling the driver when muted; one
 // well-predicted branch when passing through.
@@ -281,6 +282,8 @@ void __wrap_gluOrtho2D(GLdouble l, GLdouble r, GLdouble b, GLdouble t)
 void __wrap_SDL_GL_SwapBuffers()
 {
     INTERCEPT(put(SWAP))
+    if (swapSkipped)
+        return;
     __real_SDL_GL_SwapBuffers();
 }
 
@@ -360,6 +363,8 @@ void mute(bool on)
         wrapMode = THROUGH;
     }
 }
+
+void skipSwap(bool on) { swapSkipped = on; }
 
 uint64_t unexpectedCalls() { return unexpected; }
 

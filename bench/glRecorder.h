@@ -45,6 +45,9 @@ void stopRecording();
 /// While on, every wrapped call is dropped before it reaches the driver: the
 /// game's work without its drawing. Not while recording.
 void mute(bool on);
+/// While on, the buffer swap is dropped and every other call goes to the driver:
+/// the simulation and the submission of a frame without the window's copy.
+void skipSwap(bool on);
 /// Calls that the recorder does not replay (start-up calls seen inside a recorded frame).
 uint64_t unexpectedCalls();
 // Parts of a frame to leave out of a replay, to see what each part costs.

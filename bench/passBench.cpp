@@ -6,6 +6,7 @@
 // pass with its drawing, finished by glFinish.
 #include "passBench.h"
 
+#include "benchWorld.h"
 #include "frameBench.h"
 #include "glRecorder.h"
 #include "profiling.h"
@@ -34,151 +35,9 @@ const int PASSDT = 16;
 const int BACKDROPSHIPS = 10;
 const int BACKDROPSHOTS = 100;
 const int WELLSPERWALL = 50;
-const float SPREAD = 2000.0f;  // objects lie within this of the player, as the ship top-up places them
-const point CENTRE = {0.0f, 0.0f};
 
 using Clock = std::chrono::steady_clock;
-
-// What a pass benchmark puts into the world.
-struct Population {
-    std::list<Ship> ships;
-    std::list<Projectile> projectiles;
-    std::list<GravityWall> walls;
-};
-
-point spot()
-{
-    point p;
-    do {
-        p = {CENTRE.x + closeRandLoc(static_cast<int>(SPREAD)), CENTRE.y + closeRandLoc(static_cast<int>(SPREAD))};
-    } while (pointDistance(p, CENTRE) < 100.0f);
-    return p;
-}
-
-void addShips(Universe& universe, std::list<Ship>& ships, size_t n)
-{
-    size_t types = universe.shipTypes.size();
-    for (size_t i = ships.size(); i < n && types > 0; ++i) {
-        size_t type = types > 1 ? 1 + i % (types - 1) : 0;
-        ships.emplace_back(spot(), universe.shipTypes[type].name, static_cast<unsigned>(type), universe);
-    }
-}
-
-void addProjectiles(Universe& universe, WorldState& world, std::list<Projectile>& shots, size_t n)
-{
-    size_t factions = universe.factionRelations.size();
-    for (size_t i = shots.size(); i < n && !WEAPONDATA.empty(); ++i) {
-        int type = gameRand() % static_cast<int>(WEAPONDATA.size());
-        float angle = static_cast<float>(gameRand()) / 32768.0f * 6.28f;
-        short faction = factions > 1 ? static_cast<short>(1 + gameRand() % static_cast<int>(factions - 1)) : 0;
-        std::vector<short> relations;
-        if (static_cast<size_t>(faction) < factions)
-            relations = universe.factionRelations[static_cast<size_t>(faction)];
-        shots.emplace_back(spot(), angle, world, type, 0.0f, 0.0f, faction, relations);
-        // Armed: past the first 100 ms in which a shot cannot hit.
-        Projectile& shot = shots.back();
-        if (shot.lifetimeRemaining > 400)
-            shot.lifetimeRemaining -= 150;
-    }
-}
-
-void addWalls(Player& player, std::list<GravityWall>& walls, size_t n)
-{
-    for (size_t k = walls.size(); k < n; ++k) {
-        gravToolPart part = k % 2 ? player.tool.right : player.tool.left;
-        part.lifetime = 1000000;  // none expires while measured
-        point at = spot();
-        float angle = static_cast<float>(gameRand()) / 32768.0f * 6.28f;
-        point step = {40.0f * std::cos(angle), 40.0f * std::sin(angle)};
-        GravityWall wall(static_cast<int>(k), at, part, WELLSPERWALL);
-        for (int i = 1; i < WELLSPERWALL; ++i)
-            wall.addWell({at.x + step.x * i, at.y + step.y * i});
-        walls.push_back(wall);
-    }
-}
-
-void deleteTimers(WorldState& world)
-{
-    for (TimerBase* timer : world.timers)
-        delete timer;
-    world.timers.clear();
-}
-
-// Holds the game's own world contents and player state aside while a pass
-// benchmark runs, and puts them back afterwards.
-class Stage {
-public:
-    explicit Stage(GameState& game_)
-        : game(game_), universe(*game_.universe), player(*universe.player), world(playerWorld(universe))
-    {
-        std::swap(world.ships, ships);
-        std::swap(world.projectiles, projectiles);
-        std::swap(world.gravityWalls, walls);
-        std::swap(world.timers, timers);
-        position = player.position;
-        velocity = player.getVelocity();
-        hitpoints = player.hitpoints;
-        player.position = CENTRE;
-        player.setVelocity({0.0f, 0.0f});
-        placeCamera();
-    }
-    ~Stage()
-    {
-        deleteTimers(world);
-        std::swap(world.ships, ships);
-        std::swap(world.projectiles, projectiles);
-        std::swap(world.gravityWalls, walls);
-        std::swap(world.timers, timers);
-        player.position = position;
-        player.setVelocity(velocity);
-        player.hitpoints = hitpoints;
-    }
-
-    // The same starting world for every iteration.
-    void restore(const Population& population)
-    {
-        deleteTimers(world);
-        world.ships.clear();
-        world.ships.insert(world.ships.end(), population.ships.begin(), population.ships.end());
-        world.projectiles.clear();
-        world.projectiles.insert(world.projectiles.end(), population.projectiles.begin(),
-                                 population.projectiles.end());
-        world.gravityWalls.clear();
-        world.gravityWalls.insert(world.gravityWalls.end(), population.walls.begin(), population.walls.end());
-        player.position = CENTRE;
-        player.setVelocity({0.0f, 0.0f});
-        player.hitpoints = hitpoints;
-    }
-
-    GameState& game;
-    Universe& universe;
-    Player& player;
-    WorldState& world;
-
-private:
-    // The game's world camera, around the player, at the start-up zoom.
-    void placeCamera()
-    {
-        float halfHeight = game.viewHeight / 2.0f;
-        float halfWidth = halfHeight * game.aspect;
-        float nearPlane = game.depthScale * 10000.0f;
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glFrustum(-halfWidth, halfWidth, -halfHeight, halfHeight, nearPlane, 200000.0);
-        glTranslatef(-CENTRE.x, -CENTRE.y, -nearPlane);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glTranslatef(0.0f, 0.0f, -1.0f);
-    }
-
-    std::list<Ship> ships;
-    std::list<Projectile> projectiles;
-    std::list<GravityWall> walls;
-    std::list<TimerBase*> timers;
-    point position;
-    point velocity;
-    float hitpoints;
-};
+using namespace benchworld;
 
 enum Pass { SHIPS, PROJECTILES, WALLS, STARS };
 
@@ -211,7 +70,7 @@ const Population& populationFor(Stage& stage, Pass pass, size_t n)
     case WALLS:
         addShips(universe, p.ships, BACKDROPSHIPS);
         addProjectiles(universe, stage.world, p.projectiles, BACKDROPSHOTS);
-        addWalls(stage.player, p.walls, n);
+        addWalls(stage.player, p.walls, n, WELLSPERWALL);
         break;
     case STARS:
         addShips(universe, p.ships, n);
@@ -222,7 +81,10 @@ const Population& populationFor(Stage& stage, Pass pass, size_t n)
     return p;
 }
 
-void runPass(benchmark::State& state, Pass pass, bool drawing)
+// What of a pass's drawing reaches the driver.
+enum Drawing { SHOWN, DISCARDED, DROPPED };
+
+void runPass(benchmark::State& state, Pass pass, Drawing drawing)
 {
     const size_t n = static_cast<size_t>(state.range(0));
     Stage stage(framebench::game());
@@ -235,7 +97,9 @@ void runPass(benchmark::State& state, Pass pass, bool drawing)
         glFinish();
         Clock::time_point begin = Clock::now();
         CALLGRIND_TOGGLE_COLLECT;
-        glrec::mute(!drawing);
+        glrec::mute(drawing == DROPPED);
+        if (drawing == DISCARDED)
+            glEnable(GL_RASTERIZER_DISCARD);
         switch (pass) {
         case SHIPS: processShips(universe, &stage.player, PASSDT, now); break;
         case PROJECTILES: processProjectiles(stage.world, universe, PASSDT, now); break;
@@ -243,8 +107,10 @@ void runPass(benchmark::State& state, Pass pass, bool drawing)
         case STARS: processStars(stage.world, &stage.player, PASSDT); break;
         }
         glrec::mute(false);
-        if (drawing)
+        if (drawing != DROPPED)
             glFinish();
+        if (drawing == DISCARDED)
+            glDisable(GL_RASTERIZER_DISCARD);
         CALLGRIND_TOGGLE_COLLECT;
         std::chrono::duration<double> seconds = Clock::now() - begin;
         state.SetIterationTime(seconds.count());
@@ -260,20 +126,22 @@ struct Entry {
     const char* name;
     const char* what;
     Pass pass;
-    int64_t sizes[3];
+    int64_t sizes[4];
 };
 
 const Entry ENTRIES[] = {
-    {"4_Pass_ships", "ships pass, N ships", SHIPS, {10, 100, 1000}},
-    {"4_Pass_projectiles_with10ships", "projectiles pass, N shots, 10 ships", PROJECTILES, {100, 1000, 10000}},
+    {"4_Pass_ships", "ships pass, N ships", SHIPS, {10, 100, 300, 1000}},
+    {"4_Pass_projectiles_with10ships", "projectiles pass, N shots, 10 ships", PROJECTILES, {100, 1000, 3000, 10000}},
     {"4_Pass_walls50wells_with10ships100shots", "walls pass, N walls of 50 wells, 10 ships, 100 shots", WALLS,
-     {1, 10, 100}},
+     {1, 10, 30, 100}},
     {"4_Pass_starsPlanets_onNshipsNshots", "stars pass (2 stars, 6 planets), N ships and N shots", STARS,
-     {10, 100, 1000}},
+     {10, 100, 300, 1000}},
 };
 
-// The twin of each benchmark with every OpenGL call dropped.
+// The twins of each benchmark: every OpenGL call dropped, and the drawing
+// submitted with GL_RASTERIZER_DISCARD (no pixel filled).
 const char* const WITHOUTDRAWING = "_withoutDrawing";
+const char* const DISCARDING = "_rasterizerDiscard";
 
 // The growth term of the shape the library fitted.
 const char* growthName(benchmark::BigO shape)
@@ -301,6 +169,10 @@ double grow(benchmark::BigO shape, double n)
     default: return n;
     }
 }
+
+} // namespace
+
+namespace passbench {
 
 // One benchmark family: every size, then the fitted shape with its coefficient.
 void printFamily(std::ostream& out, const std::vector<benchmark::BenchmarkReporter::Run>& runs,
@@ -343,17 +215,22 @@ void printFamily(std::ostream& out, const std::vector<benchmark::BenchmarkReport
     out << std::fixed << "\n";
 }
 
-} // namespace
-
-namespace passbench {
 
 void printSummary(std::ostream& out, const std::vector<benchmark::BenchmarkReporter::Run>& runs)
 {
+    bool any = std::any_of(runs.begin(), runs.end(), [](const benchmark::BenchmarkReporter::Run& run) {
+        return run.run_name.function_name.rfind("4_Pass", 0) == 0;
+    });
+    if (!any)
+        return;
     out << std::fixed;
     out << "\nWorld passes, one 16 ms frame on the same starting world each time (pass with its drawing, then "
            "glFinish):\n";
     for (const Entry& e : ENTRIES)
         printFamily(out, runs, e.name, e.what);
+    out << "The same passes with GL_RASTERIZER_DISCARD (the game's work and the submission of its drawing):\n";
+    for (const Entry& e : ENTRIES)
+        printFamily(out, runs, std::string(e.name) + DISCARDING, e.what);
     out << "The same passes with every OpenGL call dropped (the game's own work):\n";
     for (const Entry& e : ENTRIES)
         printFamily(out, runs, std::string(e.name) + WITHOUTDRAWING, e.what);
@@ -363,8 +240,9 @@ void printSummary(std::ostream& out, const std::vector<benchmark::BenchmarkRepor
 void registerBenchmarks()
 {
     for (const Entry& e : ENTRIES) {
-        for (bool drawing : {true, false}) {
-            std::string name = std::string(e.name) + (drawing ? "" : WITHOUTDRAWING);
+        for (Drawing drawing : {SHOWN, DISCARDED, DROPPED}) {
+            std::string name =
+                std::string(e.name) + (drawing == SHOWN ? "" : drawing == DISCARDED ? DISCARDING : WITHOUTDRAWING);
             benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark(name.c_str(), runPass, e.pass, drawing);
             for (int64_t size : e.sizes)
                 b->Arg(size);

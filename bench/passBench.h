@@ -5,12 +5,16 @@
 #include <benchmark/benchmark.h>
 
 #include <ostream>
+#include <string>
 #include <vector>
 
 namespace passbench {
 
 /// Registers the pass benchmarks; they run on the game set up by the frame benchmarks.
 void registerBenchmarks();
+/// Prints one benchmark family: time per frame and per object at every size, then the fitted shape.
+void printFamily(std::ostream& out, const std::vector<benchmark::BenchmarkReporter::Run>& runs,
+                 const std::string& name, const char* what);
 /// Prints time per frame and per object for every size, and the complexity fit, from the runs reported.
 void printSummary(std::ostream& out, const std::vector<benchmark::BenchmarkReporter::Run>& runs);
 

@@ -6,6 +6,7 @@
 #include "planet.h"
 #include "player.h"
 #include "ship.h"
+#include "shipGrid.h"
 #include "star.h"
 #include "timer.h"
 #include "timerClasses.h"
@@ -13,6 +14,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <iostream>
@@ -39,6 +41,11 @@ WorldState* playerWorld(Universe& universe) {
         return nullptr;
     }
     return &universe.worlds[static_cast<size_t>(index)];
+}
+
+// The grid when it is one over this world's ships, else null (the searches walk the list).
+const ShipGrid* gridOver(const ShipGrid* grid, const WorldState& world) {
+    return grid != nullptr && grid->covers(world.ships) ? grid : nullptr;
 }
 
 // Steps of 1/50 radian that fit in a random spread; 0 when none does. The
@@ -168,7 +175,7 @@ bool Projectile::affectedByGrav() const {
     return data != nullptr && data->grav;
 }
 
-bool Projectile::update(int dt, WorldState& world, Universe& universe, int now) {
+bool Projectile::update(int dt, WorldState& world, Universe& universe, int now, const ShipGrid* grid) {
     const projectileData* data = typeOf(shotType);
     if (data == nullptr) {
         // A shot of no known type cannot fly, hit or be drawn.
@@ -191,7 +198,7 @@ bool Projectile::update(int dt, WorldState& world, Universe& universe, int now) 
 
     // Shots are harmless for their first 100 ms so that they clear their shooter.
     long long flown = static_cast<long long>(data->lifetime) - lifetimeRemaining;
-    if (flown > 100 && handleCollision(previous, world, universe, now)) {
+    if (flown > 100 && handleCollision(previous, world, universe, now, grid)) {
         if (data->onHitFragment != -1) {
             projectileSpawn(data->onHitFragment, {xSpd, ySpd}, position, theta, world, faction);
         }
@@ -203,27 +210,24 @@ bool Projectile::update(int dt, WorldState& world, Universe& universe, int now) 
         Ship* target = nullptr;
         if (targetedShipID != 0) {
             float keep = 2.0f * data->homingRange;
-            for (Ship& ship : world.ships) {
-                if (static_cast<uint32_t>(ship.getID()) == targetedShipID) {
-                    if (sqPointDistance(position, ship.position) < keep * keep) {
-                        target = &ship;
+            Ship* locked = nullptr;
+            if (const ShipGrid* ships = gridOver(grid, world)) {
+                locked = ships->withID(targetedShipID, nullptr);
+            } else {
+                for (Ship& ship : world.ships) {
+                    if (static_cast<uint32_t>(ship.getID()) == targetedShipID) {
+                        locked = &ship;
+                        break;
                     }
-                    break;
                 }
             }
-            if (target == nullptr) {
+            if (locked != nullptr && sqPointDistance(position, locked->position) < keep * keep) {
+                target = locked;
+            } else {
                 targetedShipID = 0;
             }
         } else {
-            float range = data->homingRange * data->homingRange;
-            float best = 0.0f;
-            for (Ship& ship : world.ships) {
-                float d = sqPointDistance(position, ship.position);
-                if (d < range && (target == nullptr || d < best)) {
-                    target = &ship;
-                    best = d;
-                }
-            }
+            target = nearestInHomingRange(world, grid);
             if (target != nullptr) {
                 targetedShipID = static_cast<uint32_t>(target->getID());
             }
@@ -264,13 +268,30 @@ bool Projectile::update(int dt, WorldState& world, Universe& universe, int now) 
     return true;
 }
 
-bool Projectile::handleCollision(point previousPosition, WorldState& world, Universe& universe, int now) {
+Ship* Projectile::shipOnPath(point previousPosition, WorldState& world, const ShipGrid* grid) const {
     const projectileData* data = typeOf(shotType);
     if (data == nullptr) {
-        return false;
+        return nullptr;
     }
     Ship* candidate = nullptr;
     float candidateDistance = 0.0f;
+    if (const ShipGrid* ships = gridOver(grid, world)) {
+        // The same test on every ship near the path; ties go to the first in the list.
+        uint32_t candidateOrder = 0;
+        point lo = {std::min(position.x, previousPosition.x), std::min(position.y, previousPosition.y)};
+        point hi = {std::max(position.x, previousPosition.x), std::max(position.y, previousPosition.y)};
+        ships->visitBox(lo, hi, std::fabs(data->size) + ships->largestHalfSize(), [&](Ship& ship, uint32_t order) {
+            if (intersectCircleLine(position, previousPosition, ship.position, data->size + ship.getSize() / 2)) {
+                float d = pointDistance(position, ship.position);
+                if (candidate == nullptr || d < candidateDistance || (d == candidateDistance && order < candidateOrder)) {
+                    candidate = &ship;
+                    candidateDistance = d;
+                    candidateOrder = order;
+                }
+            }
+        });
+        return candidate;
+    }
     for (Ship& ship : world.ships) {
         if (intersectCircleLine(position, previousPosition, ship.position, data->size + ship.getSize() / 2)) {
             float d = pointDistance(position, ship.position);
@@ -280,6 +301,50 @@ bool Projectile::handleCollision(point previousPosition, WorldState& world, Univ
             }
         }
     }
+    return candidate;
+}
+
+Ship* Projectile::nearestInHomingRange(WorldState& world, const ShipGrid* grid) const {
+    const projectileData* data = typeOf(shotType);
+    if (data == nullptr) {
+        return nullptr;
+    }
+    float range = data->homingRange * data->homingRange;
+    Ship* target = nullptr;
+    float best = 0.0f;
+    if (const ShipGrid* ships = gridOver(grid, world)) {
+        uint32_t bestOrder = 0;
+        ships->visitNearest(
+            position,
+            [&](Ship& ship, uint32_t order) {
+                float d = sqPointDistance(position, ship.position);
+                if (d < range && (target == nullptr || d < best || (d == best && order < bestOrder))) {
+                    target = &ship;
+                    best = d;
+                    bestOrder = order;
+                }
+            },
+            [&] { return target != nullptr ? best : range; });
+        return target;
+    }
+    for (Ship& ship : world.ships) {
+        float d = sqPointDistance(position, ship.position);
+        if (d < range && (target == nullptr || d < best)) {
+            target = &ship;
+            best = d;
+        }
+    }
+    return target;
+}
+
+bool Projectile::handleCollision(point previousPosition, WorldState& world, Universe& universe, int now,
+                                 const ShipGrid* grid) {
+    const projectileData* data = typeOf(shotType);
+    if (data == nullptr) {
+        return false;
+    }
+    Ship* candidate = shipOnPath(previousPosition, world, grid);
+    float candidateDistance = candidate != nullptr ? pointDistance(position, candidate->position) : 0.0f;
 
     Player* player = universe.player;
     if (player != nullptr &&

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+class Ship;
+class ShipGrid;
 class WorldState;
 class Universe;
 namespace rapidxml { template <class Ch> class xml_node; template <class Ch> class xml_document; }
@@ -31,9 +33,17 @@ public:
     /// Whether the shot's type is marked as feeling gravity.
     bool affectedByGrav() const;
     /// One frame of flight, expiry, hits, homing and drawing; false means remove the shot now.
-    bool update(int dt, WorldState& world, Universe& universe, int now);
+    /// With a grid over the world's ships, the ship searches go through it.
+    bool update(int dt, WorldState& world, Universe& universe, int now, const ShipGrid* grid = nullptr);
     /// Tests the path flown this frame against the ships and the player and applies a hit; true on a hit.
-    bool handleCollision(point previousPosition, WorldState& world, Universe& universe, int now);
+    bool handleCollision(point previousPosition, WorldState& world, Universe& universe, int now,
+                         const ShipGrid* grid = nullptr);
+    /// The ship the path from previousPosition to here meets, nearest to here (first in the list of
+    /// equals), or null; through the grid when one over the world's ships is given.
+    Ship* shipOnPath(point previousPosition, WorldState& world, const ShipGrid* grid) const;
+    /// The nearest ship within homing range (first in the list of equals), or null: the lock a
+    /// homing shot without one takes.
+    Ship* nearestInHomingRange(WorldState& world, const ShipGrid* grid) const;
     /// Draws the shot's sprite at its position and heading.
     void draw() const;
 

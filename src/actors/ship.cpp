@@ -5,6 +5,7 @@
 #include "drawBatch.h"
 #include "player.h"
 #include "projectile.h"
+#include "shipGrid.h"
 #include "timer.h"
 #include "worldState.h"
 
@@ -100,7 +101,7 @@ Ship::Ship(point pos, std::string shipTypeName, unsigned shipFaction, Universe& 
     print();
 }
 
-bool Ship::update(int dt, int now, Universe& universe, Player* player) {
+bool Ship::update(int dt, int now, Universe& universe, Player* player, const ShipGrid* grid) {
     for (uint32_t& cooling : gunCooling) {
         cooling += static_cast<uint32_t>(dt);
     }
@@ -205,7 +206,7 @@ bool Ship::update(int dt, int now, Universe& universe, Player* player) {
                 calcTheta(steer);
             }
             if (!weapons.empty() && world != nullptr) {
-                fireAt(universe, *world, *player);
+                fireAt(universe, *world, *player, grid);
             }
             break;
         }
@@ -253,21 +254,54 @@ bool Ship::update(int dt, int now, Universe& universe, Player* player) {
     return true;
 }
 
-void Ship::fireAt(Universe& universe, WorldState& world, Player& player) {
-    point targetPosition = player.position;
-    point targetVelocity = player.getVelocity();
-    uint32_t best = truncatedSquare(sqPointDistance(player.position, position));
+const Ship* Ship::gunneryTarget(const Universe& universe, const WorldState& world, const Player& player,
+                                const ShipGrid* grid, uint32_t& best) const {
+    best = truncatedSquare(sqPointDistance(player.position, position));
+    const Ship* target = nullptr;
+    if (grid != nullptr && grid->covers(world.ships)) {
+        // Walking the list, a ship replaces the target when its truncated squared
+        // distance is below the best so far: the first ship in the list with the
+        // smallest truncated distance wins. The grid finds that ship nearest first.
+        const uint32_t first = best;
+        uint32_t targetOrder = 0;
+        grid->visitNearest(
+            position,
+            [&](const Ship& other, uint32_t order) {
+                if (other.ID == ID) {
+                    return;
+                }
+                float d = sqPointDistance(other.position, position);
+                if (d < 4000000.0f && relation(universe, faction, other.faction) == -100 &&
+                    d < static_cast<float>(first)) {
+                    uint32_t key = truncatedSquare(d);
+                    if (target == nullptr || key < best || (key == best && order < targetOrder)) {
+                        target = &other;
+                        best = key;
+                        targetOrder = order;
+                    }
+                }
+            },
+            [&] { return target != nullptr ? static_cast<float>(best) + 1.0f : 4000000.0f; });
+        return target;
+    }
     for (const Ship& other : world.ships) {
         if (other.ID == ID) {
             continue;
         }
         float d = sqPointDistance(other.position, position);
         if (d < 4000000.0f && relation(universe, faction, other.faction) == -100 && d < static_cast<float>(best)) {
-            targetPosition = other.position;
-            targetVelocity = other.getVelocity();
+            target = &other;
             best = truncatedSquare(d);
         }
     }
+    return target;
+}
+
+void Ship::fireAt(Universe& universe, WorldState& world, Player& player, const ShipGrid* grid) {
+    uint32_t best = 0;
+    const Ship* target = gunneryTarget(universe, world, player, grid, best);
+    point targetPosition = target != nullptr ? target->position : player.position;
+    point targetVelocity = target != nullptr ? target->getVelocity() : player.getVelocity();
     float reach = static_cast<float>(static_cast<uint32_t>(std::sqrt(static_cast<double>(best))));
 
     for (size_t gun = 0; gun < weapons.size(); ++gun) {

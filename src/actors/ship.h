@@ -11,6 +11,7 @@
 
 class Universe;
 class Player;
+class ShipGrid;
 class WorldState;
 namespace rapidxml { template <class Ch> class xml_node; template <class Ch> class xml_document; }
 
@@ -31,8 +32,14 @@ public:
     Ship(rapidxml::xml_node<char>* node, Universe& universe);
     void save(rapidxml::xml_document<char>& doc, rapidxml::xml_node<char>* node) const;
 
-    /// One frame of behaviour and motion; false when the ship is to be removed.
-    bool update(int dt, int now, Universe& universe, Player* player);
+    /// One frame of behaviour and motion; false when the ship is to be removed. With a grid
+    /// over the player's world's ships, the target search goes through it.
+    bool update(int dt, int now, Universe& universe, Player* player, const ShipGrid* grid = nullptr);
+    /// The patrol gunnery's target among the ships of world: a ship hostile to this one's faction
+    /// within 2000 units and nearer than the player, or null for the player; best gets the
+    /// squared distance to the target as the gunnery truncates it.
+    const Ship* gunneryTarget(const Universe& universe, const WorldState& world, const Player& player,
+                              const ShipGrid* grid, uint32_t& best) const;
     /// Draws the ship's sprite.
     void draw();
     /// Damage from a shot of attackerFaction, which the ship then resents; true while still alive.
@@ -81,5 +88,5 @@ public:
 
 private:
     /// Patrol gunnery: picks the player or a nearer hostile ship and fires every ready gun with lead.
-    void fireAt(Universe& universe, WorldState& world, Player& player);
+    void fireAt(Universe& universe, WorldState& world, Player& player, const ShipGrid* grid);
 };

@@ -35,6 +35,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -254,11 +255,16 @@ void processWormholes(Universe& universe, int now)
         wormhole.update(universe, now);
 }
 
-void processProjectiles(WorldState& world, Universe& universe, int dt, int now)
+void processProjectiles(WorldState& world, Universe& universe, int dt, int now, ShipSearch search)
 {
     drawbatch::SpritePass sprites;
+    // No ship moves or leaves during this pass, so one grid serves all of it.
+    std::optional<ShipGrid> grid;
+    if (search == ShipSearch::GRID && world.ships.size() >= GRIDLEASTSHIPS)
+        grid.emplace(world.ships, 100.0f);
+    const ShipGrid* ships = grid ? &*grid : nullptr;
     for (auto it = world.projectiles.begin(); it != world.projectiles.end();) {
-        if (it->update(dt, world, universe, now))
+        if (it->update(dt, world, universe, now, ships))
             ++it;
         else
             it = world.projectiles.erase(it);
@@ -271,15 +277,24 @@ void processStars(WorldState& world, Player* player, int dt)
         world.stars[i].update(world, player, dt);
 }
 
-void processShips(Universe& universe, Player* player, int dt, int now)
+void processShips(Universe& universe, Player* player, int dt, int now, ShipSearch search)
 {
     WorldState& world = playerWorld(universe);
     drawbatch::SpritePass sprites;
-    for (auto it = world.ships.begin(); it != world.ships.end();) {
-        if (it->update(dt, now, universe, player)) {
+    // Each ship moves in its own update, so the grid follows it there.
+    std::optional<ShipGrid> grid;
+    if (search == ShipSearch::GRID && world.ships.size() >= GRIDLEASTSHIPS)
+        grid.emplace(world.ships, 100.0f);
+    uint32_t order = 0;
+    for (auto it = world.ships.begin(); it != world.ships.end(); ++order) {
+        if (it->update(dt, now, universe, player, grid ? &*grid : nullptr)) {
+            if (grid)
+                grid->moved(order);
             it->draw();
             ++it;
         } else {
+            if (grid)
+                grid->removed(order);
             it = world.ships.erase(it);
         }
     }
@@ -465,15 +480,15 @@ bool runFrame(GameState& game, uint32_t ticks, const PointerInput* given)
 
     processWormholes(universe, now);
     universe.updateGravityWalls(game.dt);
-    processProjectiles(playerWorld(universe), universe, game.dt, now);
+    processProjectiles(playerWorld(universe), universe, game.dt, now, game.shipSearch);
     universe.player->drawTrail(now, universe);
-    runTimer(now, playerWorld(universe));
+    runTimer(now, playerWorld(universe), game.shipSearch);
 
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     universe.player->draw();
 
     processStars(playerWorld(universe), universe.player, game.dt);
-    processShips(universe, universe.player, game.dt, now);
+    processShips(universe, universe.player, game.dt, now, game.shipSearch);
 
     glColor4fv(game.green);
     game.aim = aimPoint(game);

@@ -11,6 +11,7 @@
 
 #include "basics.h"
 #include "settings.h"
+#include "shipGrid.h"
 
 class Font;
 class Universe;
@@ -50,6 +51,8 @@ struct GameState {
 
     GameSettings settings;          // the window and volume of this run
     bool rememberSettings = false;  // given on the command line: kept for the next run
+    // How the frame's passes find ships: the grid, or the list walk it must agree with.
+    ShipSearch shipSearch = ShipSearch::GRID;
 };
 
 // Mouse motion and buttons for one frame, in the windowing library's terms:
@@ -108,12 +111,15 @@ WorldState& playerWorld(Universe& universe);
 // The world passes of a frame, each on the player's world.
 /// Draws every wormhole of the player's world and warps the player through one.
 void processWormholes(Universe& universe, int now);
-/// Moves, draws and tests every projectile; spent ones are removed.
-void processProjectiles(WorldState& world, Universe& universe, int dt, int now);
+/// Moves, draws and tests every projectile; spent ones are removed. The ship searches walk
+/// the ship list or use a grid over it, with the same results.
+void processProjectiles(WorldState& world, Universe& universe, int dt, int now,
+                        ShipSearch search = ShipSearch::GRID);
 /// Moves, pulls and draws every star with its planets.
 void processStars(WorldState& world, Player* player, int dt);
-/// Updates and draws every computer ship; dead ones are removed.
-void processShips(Universe& universe, Player* player, int dt, int now);
+/// Updates and draws every computer ship; dead ones are removed. The target searches walk the
+/// ship list or use a grid over it, with the same results.
+void processShips(Universe& universe, Player* player, int dt, int now, ShipSearch search = ShipSearch::GRID);
 
 // The head-up display.
 /// The dust layer over the whole world and the far starfield behind it.

@@ -3,8 +3,11 @@
 #include "timer.h"
 
 #include "recorderInput.h"
+#include "shipGrid.h"
 #include "timerClasses.h"
 #include "worldState.h"
+
+#include <optional>
 
 void addTimer(TimerBase* timer, WorldState& world)
 {
@@ -19,8 +22,13 @@ void addTimer(TimerBase* timer, WorldState& world)
     timers.insert(it, timer);
 }
 
-void runTimer(int now, WorldState& world)
+void runTimer(int now, WorldState& world, ShipSearch search)
 {
+    // Events neither move ships nor remove them, so one grid serves the whole pass.
+    std::optional<ShipGrid> grid;
+    if (search == ShipSearch::GRID && world.ships.size() >= GRIDLEASTSHIPS && !world.timers.empty())
+        grid.emplace(world.ships, 100.0f);
+    const ShipGrid* ships = grid ? &*grid : nullptr;
     std::list<TimerBase*>& timers = world.timers;
     auto it = timers.begin();
     while (it != timers.end()) {
@@ -34,7 +42,7 @@ void runTimer(int now, WorldState& world)
             continue;
         }
         if (timer->getStartTime() < now)
-            timer->execute(now, world);
+            timer->run(now, world, ships);
         ++it;
     }
 }

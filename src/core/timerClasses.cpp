@@ -2,6 +2,7 @@
 #include "timerClasses.h"
 
 #include "ship.h"
+#include "shipGrid.h"
 #include "worldState.h"
 
 #include <GL/glew.h>
@@ -9,6 +10,8 @@
 TimerBase::TimerBase(int32_t startTime_, int32_t endTime_) : startTime(startTime_), endTime(endTime_) {}
 
 TimerBase::~TimerBase() = default;
+
+void TimerBase::run(int now, WorldState& world, const ShipGrid*) { execute(now, world); }
 
 int32_t TimerBase::getStartTime() const { return startTime; }
 
@@ -46,7 +49,9 @@ TShockwave::TShockwave(int32_t startTime_, int32_t endTime_, int32_t radius_, in
 {
 }
 
-void TShockwave::execute(int now, WorldState& world)
+void TShockwave::execute(int now, WorldState& world) { run(now, world, nullptr); }
+
+void TShockwave::run(int now, WorldState& world, const ShipGrid* ships)
 {
     // Grows by 0.156 units a millisecond for the nominal 200 and 2000 ms.
     float r = duration > 0 ? static_cast<float>((now - birthTime) * radius) / static_cast<float>(duration) * 1.56f
@@ -68,8 +73,17 @@ void TShockwave::execute(int now, WorldState& world)
     // without that type gives a harmless ring.
     float damage = WEAPONDATA.size() > 2 ? WEAPONDATA[2].damage : 0.0f;
     float reach = static_cast<float>(pixelToGame(r));
+    float amount = damage * static_cast<float>(elapsed);
+    // Each ship takes the ring's damage at most once, so the order they are found in does not matter.
+    if (ships != nullptr && ships->covers(world.ships)) {
+        ships->visitBox(position, position, reach, [&](Ship& ship, uint32_t) {
+            if (reach > pointDistance(position, ship.position))
+                ship.takeDamage(amount);
+        });
+        return;
+    }
     for (Ship& ship : world.ships) {
         if (reach > pointDistance(position, ship.position))
-            ship.takeDamage(damage * static_cast<float>(elapsed));
+            ship.takeDamage(amount);
     }
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+class ShipGrid;
 class WorldState;
 
 // An event that does nothing before startTime and is removed in the first
@@ -16,6 +17,8 @@ public:
     TimerBase(int32_t startTime, int32_t endTime);
     /// Draws and applies the event for one frame.
     virtual void execute(int now, WorldState& world) = 0;
+    /// The same, finding the ships it reaches through a grid over the world's ships when one is given.
+    virtual void run(int now, WorldState& world, const ShipGrid* ships);
     /// Events are destroyed through the base pointer the world's list holds.
     virtual ~TimerBase();
 
@@ -53,6 +56,8 @@ public:
                point position);
     /// Draws the ring at its current size and damages the ships of world it reaches.
     void execute(int now, WorldState& world) override;
+    /// The same, through a grid over the world's ships when one is given.
+    void run(int now, WorldState& world, const ShipGrid* ships) override;
 
 private:
     int32_t radius;

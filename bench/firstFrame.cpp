@@ -1,0 +1,43 @@
+// The first-frame report: the monotonic clock against the launch time the
+// launcher put in the environment, and the resident set from /proc.
+#include "firstFrame.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// A "Name:   value kB" line of /proc/self/status, in kB; 0 when missing.
+long statusField(const char* name)
+{
+    FILE* file = std::fopen("/proc/self/status", "r");
+    if (file == nullptr)
+        return 0;
+    char line[256];
+    long value = 0;
+    size_t length = std::strlen(name);
+    while (std::fgets(line, sizeof line, file) != nullptr) {
+        if (std::strncmp(line, name, length) == 0 && line[length] == ':') {
+            value = std::strtol(line + length + 1, nullptr, 10);
+            break;
+        }
+    }
+    std::fclose(file);
+    return value;
+}
+
+} // namespace
+
+void reportFirstFrame()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    if (fcntl(3, F_GETFD) == -1)
+        return;
+    long long ns = static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+    dprintf(3, "first-frame %lld rss %ld peak %ld\n", ns, statusField("VmRSS"), statusField("VmHWM"));
+}

@@ -1,0 +1,7 @@
+// What the start-up probes report once their first frame is on screen: the
+// time since their launcher started them and their resident memory, on the
+// descriptor the launcher gave them.
+#pragma once
+
+/// Writes "first-frame NS rss KB peak KB" to descriptor 3 when the launcher opened it.
+void reportFirstFrame();

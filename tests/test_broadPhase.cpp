@@ -1,0 +1,425 @@
+// The ship grid against the list walk it replaces: on randomized battles
+// (ships of every behaviour and faction, plain, homing, fragmenting and
+// shockwave shots, gravity walls, ties in distance, shared IDs, ships far out
+// and at positions that are not numbers) every hit, every homing target and
+// every gunnery target is the same, and so is the whole world after every
+// frame, bit for bit.
+#include "shipGrid.h"
+
+#include "GravityWall.h"
+#include "gameMain.h"
+#include "player.h"
+#include "projectile.h"
+#include "ship.h"
+#include "testSupport.h"
+#include "timer.h"
+#include "timerClasses.h"
+#include "worldState.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+namespace {
+
+const int DT = 16;
+const int FRAMES = 30;
+const int SEEDS = 24;
+
+
+// A small deterministic generator of the test's own, apart from the game's.
+struct Draw {
+    uint64_t state;
+    uint32_t next()
+    {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<uint32_t>(state >> 33);
+    }
+    float uniform(float lo, float hi) { return lo + (hi - lo) * static_cast<float>(next() % 100000) / 100000.0f; }
+    bool chance(int percent) { return static_cast<int>(next() % 100) < percent; }
+};
+
+// Everything a battle starts from, kept so that both searches start alike.
+struct Battle {
+    std::list<Ship> ships;
+    std::list<Projectile> projectiles;
+    std::list<GravityWall> walls;
+};
+
+// Bits of a float, so that a difference in the last place shows.
+std::string bits(float v)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%a ", static_cast<double>(v));
+    return text;
+}
+
+class BroadPhase : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testsupport::ScopedWorkDir here(testsupport::DataFiles().write("quonzel-broadphase"));
+        testsupport::captureStdout([&] { universe = std::make_unique<Universe>(); });
+        universe->worlds.emplace_back("Arena", 200000);
+        // Factions 1 and 2 are at war, 3 hates everyone, 0 is neutral to all.
+        universe->factionRelations = {
+            {0, 0, 0, 0}, {0, 100, -100, 0}, {0, -100, 100, -100}, {-100, -100, -100, 100}};
+
+        WEAPONDATA.clear();
+        projectileData gun;
+        gun.speed = 1.5f;
+        gun.lifetime = 900;
+        gun.cooldown = 200;
+        gun.damage = 9;
+        gun.size = 8;
+        WEAPONDATA.push_back(gun);                          // 0
+        projectileData shard = gun;
+        shard.speed = 1.0f;
+        shard.lifetime = 300;
+        shard.numProjectiles = 6;
+        shard.spread = 6.0f;
+        shard.uniformSpread = true;
+        WEAPONDATA.push_back(shard);                        // 1: fragments in a ring
+        projectileData wave = gun;
+        wave.damage = 0.05f;
+        wave.size = 20;
+        wave.onHitEffect = 1;
+        wave.onDeathEffect = 1;
+        WEAPONDATA.push_back(wave);                         // 2: shockwaves (their damage per ms)
+        projectileData seeker = gun;
+        seeker.homingRange = 900;
+        seeker.turnSpeed = 0.004f;
+        seeker.lifetime = 2500;
+        WEAPONDATA.push_back(seeker);                       // 3: homing
+        projectileData flak = gun;
+        flak.onHitFragment = 1;
+        flak.onDeathFragment = 1;
+        flak.lifetime = 500;
+        WEAPONDATA.push_back(flak);                         // 4: fragments on a hit and at the end
+        projectileData needles = gun;
+        needles.numProjectiles = 3;
+        needles.spread = 0.3f;
+        needles.uniformSpread = false;
+        needles.onHitFragment = 1;
+        WEAPONDATA.push_back(needles);                      // 5: a random spread
+        projectileData blind = seeker;
+        blind.homingRange = 1e20f;
+        blind.damage = 0;
+        WEAPONDATA.push_back(blind);                        // 6: homes on anything, hits for nothing
+        projectileData huge = gun;
+        huge.size = 400;
+        huge.speed = 40;
+        WEAPONDATA.push_back(huge);                         // 7: big and fast
+        projectileData shortSeeker = seeker;
+        shortSeeker.homingRange = 150;
+        WEAPONDATA.push_back(shortSeeker);                  // 8: homing at short range
+
+        const struct {
+            int16_t ai;
+            float size;
+            std::vector<uint32_t> weapons;
+        } types[] = {
+            {4, 40, {0, 3}}, {4, 24, {4, 5}}, {4, 60, {2}}, {4, 0, {3, 8}},
+            {1, 30, {}},     {2, 36, {}},     {3, 44, {}},  {0, 500, {}},
+        };
+        for (size_t i = 0; i < sizeof types / sizeof types[0]; ++i) {
+            shipDataStruct type;
+            type.name = "type" + std::to_string(i);
+            type.aiType = types[i].ai;
+            type.size = types[i].size;
+            type.hitpoints = 60;
+            type.thrust = 0.002f;
+            type.weapons = types[i].weapons;
+            universe->shipTypes.push_back(type);
+        }
+        gravTool tool;
+        testsupport::captureStdout([&] {
+            universe->player = new Player({0, 0}, 0.001f, 0.001f, 0.001f, 500.0f, 40.0f, universe->emitters, {},
+                                          tool, "engine", "hull");
+        });
+    }
+    void TearDown() override
+    {
+        clearTimers();
+        WEAPONDATA.clear();
+    }
+
+    WorldState& world() { return universe->worlds[0]; }
+
+    void clearTimers()
+    {
+        for (TimerBase* timer : world().timers)
+            delete timer;
+        world().timers.clear();
+    }
+
+    // A battle of the seed's size and shape: clustered or spread, with exact
+    // ties in distance, far ships, shared IDs and broken positions now and then.
+    Battle makeBattle(uint32_t seed)
+    {
+        Draw draw{seed * 7919u + 1u};
+        Battle battle;
+        size_t ships = GRIDLEASTSHIPS + draw.next() % 140;  // the passes use the grid from this many
+        size_t shots = draw.next() % 900;
+        float spread = draw.chance(50) ? 1500.0f : 6000.0f;
+        testsupport::captureStdout([&] {
+            for (size_t i = 0; i < ships; ++i) {
+                point at = {draw.uniform(-spread, spread), draw.uniform(-spread, spread)};
+                if (draw.chance(15) && !battle.ships.empty())
+                    at = battle.ships.back().position;  // the same spot: a tie
+                else if (draw.chance(20))
+                    at = {std::round(at.x / 50) * 50, std::round(at.y / 50) * 50};  // equal distances
+                size_t type = draw.next() % universe->shipTypes.size();
+                battle.ships.emplace_back(at, universe->shipTypes[type].name, 1 + draw.next() % 3, *universe);
+                Ship& ship = battle.ships.back();
+                // Some cross several cells in one frame.
+                float speed = draw.chance(20) ? 60.0f : 0.3f;
+                ship.xSpd = draw.uniform(-speed, speed);
+                ship.ySpd = draw.uniform(-speed, speed);
+            }
+        });
+        if (draw.chance(30))
+            battle.ships.front().ID = battle.ships.back().ID;
+        if (draw.chance(30))
+            battle.ships.back().position = {99990.0f, -99990.0f};
+        if (seed % 5 == 4)
+            battle.ships.back().position = {NAN, 0.0f};
+        if (seed % 7 == 6)
+            battle.ships.front().position = {INFINITY, 10.0f};
+
+        std::vector<const Ship*> targets;
+        for (const Ship& ship : battle.ships)
+            targets.push_back(&ship);
+        for (size_t i = 0; i < shots; ++i) {
+            int type = static_cast<int>(draw.next() % WEAPONDATA.size());
+            point at = {draw.uniform(-spread, spread), draw.uniform(-spread, spread)};
+            if (draw.chance(5))
+                at = {draw.uniform(-30000, 30000), 50000.0f};  // far from every ship
+            float angle = draw.uniform(0.0f, 6.28f);
+            battle.projectiles.emplace_back(at, angle, world(), type, 0.0f, 0.0f,
+                                            static_cast<short>(draw.next() % 4), std::vector<short>());
+            Projectile& shot = battle.projectiles.back();
+            shot.lifetimeRemaining -= static_cast<int32_t>(draw.next() % 400);  // most are armed
+            if (draw.chance(10)) {
+                // A charge about to burst among the ships: its shockwave grows over them.
+                const Ship& near = *targets[draw.next() % targets.size()];
+                shot = Projectile({near.position.x + draw.uniform(-60, 60), near.position.y + draw.uniform(-60, 60)},
+                                  angle, world(), 2, 0.0f, 0.0f, 1, std::vector<short>());
+                shot.lifetimeRemaining = static_cast<int32_t>(draw.next() % 100);
+            }
+            if (WEAPONDATA[static_cast<size_t>(type)].homingRange != 0 && draw.chance(50))
+                shot.targetedShipID = static_cast<uint32_t>(targets[draw.next() % targets.size()]->ID +
+                                                            (draw.chance(10) ? 100000 : 0));
+        }
+        int walls = static_cast<int>(draw.next() % 3);
+        testsupport::captureStdout([&] {
+        for (int k = 0; k < walls; ++k) {
+            gravToolPart part;
+            part.mass = 30;
+            part.lifetime = 100000;
+            point at = {draw.uniform(-spread, spread), draw.uniform(-spread, spread)};
+            GravityWall wall(k, at, part, 8);
+            for (int i = 1; i < 8; ++i)
+                wall.addWell({at.x + 40.0f * i, at.y});
+            battle.walls.push_back(wall);
+        }
+        });
+        return battle;
+    }
+
+    void stage(const Battle& battle, uint32_t seed)
+    {
+        clearTimers();
+        world().ships = battle.ships;
+        world().projectiles = battle.projectiles;
+        world().gravityWalls = battle.walls;
+        Player& player = *universe->player;
+        player.position = {0, 0};
+        player.hitpoints = 500;
+        seedRandom(seed);
+    }
+
+    // One frame of the world passes in the frame's order.
+    void frame(int f, ShipSearch search)
+    {
+        int now = 1000 + DT * f;
+        universe->updateGravityWalls(DT);
+        processProjectiles(world(), *universe, DT, now, search);
+        runTimer(now, world(), search);
+        processStars(world(), universe->player, DT);
+        processShips(*universe, universe->player, DT, now, search);
+    }
+
+    // The whole world, every float to the bit.
+    std::string snapshot()
+    {
+        std::string s = "player " + bits(universe->player->hitpoints) + "\n";
+        for (const Ship& ship : world().ships) {
+            s += "ship " + std::to_string(ship.ID) + " " + bits(ship.position.x) + bits(ship.position.y) +
+                 bits(ship.xSpd) + bits(ship.ySpd) + bits(ship.theta) + bits(ship.hitpoints);
+            for (int16_t r : ship.personalRelations)
+                s += std::to_string(r) + ",";
+            for (uint32_t c : ship.gunCooling)
+                s += std::to_string(c) + ";";
+            s += "\n";
+        }
+        for (const Projectile& shot : world().projectiles)
+            s += "shot " + std::to_string(shot.shotType) + " " + bits(shot.position.x) + bits(shot.position.y) +
+                 bits(shot.xSpd) + bits(shot.ySpd) + bits(shot.theta) + std::to_string(shot.lifetimeRemaining) +
+                 " " + std::to_string(shot.targetedShipID) + " " + std::to_string(shot.faction) + "\n";
+        for (const TimerBase* timer : world().timers)
+            s += std::string("timer ") + typeid(*timer).name() + " " + std::to_string(timer->getStartTime()) + "\n";
+        return s;
+    }
+
+    std::unique_ptr<Universe> universe;
+};
+
+// What each search answers on the world as it stands, walked and through the grid.
+struct Answers {
+    size_t compared = 0;
+    size_t found = 0;
+};
+
+void compareSearches(WorldState& world, Universe& universe, Answers& answers)
+{
+    ShipGrid grid(world.ships, 100.0f);
+    for (const Projectile& shot : world.projectiles) {
+        point ahead = {shot.position.x + shot.xSpd * DT, shot.position.y + shot.ySpd * DT};
+        Projectile moved = shot;
+        moved.position = ahead;
+        Ship* walked = moved.shipOnPath(shot.position, world, nullptr);
+        ASSERT_EQ(walked, moved.shipOnPath(shot.position, world, &grid));
+        Ship* lock = shot.nearestInHomingRange(world, nullptr);
+        ASSERT_EQ(lock, shot.nearestInHomingRange(world, &grid));
+        answers.compared += 2;
+        answers.found += (walked != nullptr) + (lock != nullptr);
+    }
+    for (const Ship& ship : world.ships) {
+        uint32_t walkedBest = 0, gridBest = 0;
+        const Ship* walked = ship.gunneryTarget(universe, world, *universe.player, nullptr, walkedBest);
+        ASSERT_EQ(walked, ship.gunneryTarget(universe, world, *universe.player, &grid, gridBest));
+        ASSERT_EQ(walkedBest, gridBest);
+        answers.compared += 1;
+        answers.found += walked != nullptr;
+    }
+}
+
+TEST_F(BroadPhase, everySearchAndEveryFrameMatchTheListWalk)
+{
+    Answers answers;
+    size_t hits = 0;
+    for (uint32_t seed = 0; seed < SEEDS; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        Battle battle = makeBattle(seed);
+        std::vector<std::string> walked;
+        testsupport::captureStdout([&] {
+            stage(battle, seed);
+            for (int f = 0; f < FRAMES; ++f) {
+                compareSearches(world(), *universe, answers);
+                frame(f, ShipSearch::WALK);
+                walked.push_back(snapshot());
+            }
+        });
+        hits += world().timers.size();
+        testsupport::captureStdout([&] {
+            stage(battle, seed);
+            for (int f = 0; f < FRAMES; ++f) {
+                frame(f, ShipSearch::GRID);
+                ASSERT_EQ(walked[static_cast<size_t>(f)], snapshot()) << "frame " << f;
+            }
+        });
+        if (HasFatalFailure())
+            return;
+    }
+    // The battles must have fought: hits landed, targets were found.
+    EXPECT_GT(hits, 100u);
+    EXPECT_GT(answers.found, answers.compared / 20);
+}
+
+// The grid keeps a moved ship findable and forgets a removed one.
+TEST_F(BroadPhase, followsShipsThatMoveAndLeave)
+{
+    testsupport::captureStdout([&] {
+        for (int i = 0; i < 50; ++i)
+            world().ships.emplace_back(point{i * 100.0f, 0.0f}, "type0", 1u, *universe);
+    });
+    ShipGrid grid(world().ships, 100.0f);
+    Ship& far = world().ships.back();
+    far.position = {-250000.0f, 3000.0f};  // beyond the area the grid was built over
+    grid.moved(49);
+    std::vector<uint32_t> seen;
+    grid.visitBox({-250001.0f, 2999.0f}, {-249999.0f, 3001.0f}, 1.0f,
+                  [&](Ship&, uint32_t order) { seen.push_back(order); });
+    EXPECT_NE(std::find(seen.begin(), seen.end(), 49u), seen.end());
+
+    uint32_t order = 0;
+    Ship& first = world().ships.front();
+    EXPECT_EQ(grid.withID(static_cast<uint32_t>(first.ID), &order), &first);
+    EXPECT_EQ(order, 0u);
+    grid.removed(0);
+    EXPECT_EQ(grid.withID(static_cast<uint32_t>(first.ID), nullptr), nullptr);
+    seen.clear();
+    grid.visitNearest({0, 0}, [&](Ship&, uint32_t o) { seen.push_back(o); }, [] { return 1e12f; });
+    EXPECT_EQ(seen.size(), 49u);
+    EXPECT_EQ(std::find(seen.begin(), seen.end(), 0u), seen.end());
+}
+
+// The nearest-first search against a plain minimum over every ship, from
+// points inside the fleet, beside it and far away, with some ships moved far
+// out of the area the grid was built over.
+TEST_F(BroadPhase, nearestFirstFindsTheNearestFromAnywhere)
+{
+    Draw draw{12345};
+    testsupport::captureStdout([&] {
+        for (int i = 0; i < 300; ++i)
+            world().ships.emplace_back(point{draw.uniform(-2000, 2000), draw.uniform(-1000, 1000)}, "type0", 1u,
+                                       *universe);
+    });
+    ShipGrid grid(world().ships, 100.0f);
+    uint32_t order = 0;
+    for (Ship& ship : world().ships) {
+        if (draw.chance(5)) {
+            ship.position = {draw.uniform(-30000, 30000), draw.uniform(-30000, 30000)};
+            grid.moved(order);
+        }
+        ++order;
+    }
+    for (int q = 0; q < 2000; ++q) {
+        float spread = q % 3 == 0 ? 2500.0f : q % 3 == 1 ? 8000.0f : 40000.0f;
+        point at = {draw.uniform(-spread, spread), draw.uniform(-spread, spread)};
+        float range = draw.chance(50) ? INFINITY : draw.uniform(100, 5000) * draw.uniform(100, 5000);
+        const Ship* walked = nullptr;
+        float walkedBest = 0;
+        for (const Ship& ship : world().ships) {
+            float d = sqPointDistance(at, ship.position);
+            if (d < range && (walked == nullptr || d < walkedBest)) {
+                walked = &ship;
+                walkedBest = d;
+            }
+        }
+        const Ship* found = nullptr;
+        float best = 0;
+        uint32_t bestOrder = 0;
+        grid.visitNearest(
+            at,
+            [&](Ship& ship, uint32_t o) {
+                float d = sqPointDistance(at, ship.position);
+                if (d < range && (found == nullptr || d < best || (d == best && o < bestOrder))) {
+                    found = &ship;
+                    best = d;
+                    bestOrder = o;
+                }
+            },
+            [&] { return found != nullptr ? best : range; });
+        ASSERT_EQ(walked, found) << "from " << at.x << ", " << at.y;
+    }
+}
+
+} // namespace
