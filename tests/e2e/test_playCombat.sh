@@ -11,15 +11,27 @@ start_game
 # During each burst a save shows the player's shots in flight (faction 0), with their
 # types; the trigger is still held, so even the short-lived ones are there.
 : > "$OUT/fired.txt"
+# A slow build fires fewer shots in the same time, so the saves are taken again
+# and again, while the trigger is held, until one shows a type not seen before
+# (the laser, a beam, never does: it gets its few tries).
+player_shots() {
+  grep -o '<projectileData [^>]*>' "$WORK/saves/1/universeSAV.xml" | grep ' faction="0"' |
+    grep -o 'shotType="[0-9]*"' | grep -o '[0-9]*' || true
+}
 for slot in 1 2 3 4 5 6 7; do
   tap_key "$slot"
   xdotool keydown space
-  sleep 0.4
-  save_slot 1
+  for _ in $(seq 8); do
+    sleep 0.3
+    save_slot 1
+    shots=$(player_shots)
+    if [ -n "$shots" ] && comm -23 <(echo "$shots" | sort -u) <(sort -u "$OUT/fired.txt") | grep -q .; then
+      break
+    fi
+  done
   xdotool keyup space
   [ "$(player_attr 1 activeWeaponIndex)" = "$((slot - 1))" ] || fail "key $slot did not select weapon $((slot - 1))"
-  grep -o '<projectileData [^>]*>' "$WORK/saves/1/universeSAV.xml" | grep ' faction="0"' |
-    grep -o 'shotType="[0-9]*"' | grep -o '[0-9]*' >> "$OUT/fired.txt" || true
+  [ -z "$shots" ] || echo "$shots" >> "$OUT/fired.txt"
   [ "$slot" = 6 ] && screenshot firing
 done
 
