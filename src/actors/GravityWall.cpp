@@ -51,8 +51,8 @@ void drawGlow(const std::vector<wellData>& wells, size_t first, float red, float
         float alpha;
     };
     const Layer layers[] = {
-        {GL_LINE_STRIP, 9.0f, 0.18f}, {GL_LINE_STRIP, 5.0f, 0.3f},  // the band
-        {GL_POINTS, 12.0f, 0.2f},     {GL_POINTS, 6.0f, 0.45f},     // the dots
+        {GL_LINE_STRIP, 9.0f, 0.25f}, {GL_LINE_STRIP, 5.0f, 0.4f},  // the band
+        {GL_POINTS, 12.0f, 0.25f},    {GL_POINTS, 6.0f, 0.55f},     // the dots
     };
     for (const Layer& layer : layers) {
         glLineWidth(layer.width);
