@@ -215,6 +215,52 @@ TEST_F(Walls, ColourFollowsThePartsMass)
     }
 }
 
+// How many pixel rows of the column at x, within 20 rows of the line y = 0,
+// show the wall's hue: red or blue well above the other channels.
+int rowsInHue(int x, bool red)
+{
+    int rows = 0;
+    for (int y = 512 - 20; y <= 512 + 20; ++y) {
+        testsupport::Rgb p = testsupport::readPixel(640 + x, y);
+        int hue = red ? p.r : p.b, other = red ? p.b : p.r;
+        if (hue >= 30 && hue > 3 * other && hue > 3 * p.g)
+            ++rows;
+    }
+    return rows;
+}
+
+TEST_F(Walls, AWallIsABandOfItsHueWithADotAtEachWell)
+{
+    for (float mass : {120.0f, -120.0f}) {
+        bool red = mass > 0.0f;
+        // Wells 100 units apart; x = 50 lies between two of them.
+        GravityWall wall = makeWall(0, point{-200, 0}, makePart(mass));
+        for (float x : {-100.0f, 0.0f, 100.0f, 200.0f})
+            wall.addWell(point{x, 0});
+        lookAtOrigin();
+        GLfloat widthBefore = 0;
+        glGetFloatv(GL_LINE_WIDTH, &widthBefore);
+        wall.draw();
+
+        int band = rowsInHue(50, red), dot = rowsInHue(0, red);
+        EXPECT_GE(band, 4) << mass;
+        EXPECT_GE(dot, 8) << mass;
+        EXPECT_LE(dot, 16) << mass;
+        EXPECT_GT(dot, band) << mass;
+        // Nothing is drawn past the last well.
+        EXPECT_EQ(rowsInHue(260, red), 0) << mass;
+
+        // The glow leaves the drawing state as it found it.
+        GLfloat width = 0, size = 0;
+        glGetFloatv(GL_LINE_WIDTH, &width);
+        glGetFloatv(GL_POINT_SIZE, &size);
+        EXPECT_EQ(width, widthBefore);
+        EXPECT_EQ(size, 1.0f);
+        EXPECT_FALSE(glIsEnabled(GL_BLEND));
+        EXPECT_FALSE(glIsEnabled(GL_POINT_SMOOTH));
+    }
+}
+
 TEST_F(Walls, PassRemovesSpentWallsAndGoesOnWithTheNext)
 {
     // Three walls in the player's world, the middle one spent; one in another world.

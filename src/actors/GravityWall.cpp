@@ -27,6 +27,44 @@ bool wellPull(const wellData& well, point at, point& pull)
     return true;
 }
 
+void wellVertices(const std::vector<wellData>& wells, size_t first)
+{
+    for (size_t i = first; i < wells.size(); ++i)
+        glVertex2f(wells[i].position.x, wells[i].position.y);
+}
+
+// What makes a wall read as one beneath its thin strip: a wide translucent
+// band along the wells and a soft dot at each. Sizes are in pixels, so a wall
+// reads at every zoom; the layers blend over what lies beneath and never
+// outshine the strip. Every state it changes is put back.
+void drawGlow(const std::vector<wellData>& wells, size_t first, float red, float green, float blue)
+{
+    if (first >= wells.size())
+        return;
+    glPushAttrib(GL_CURRENT_BIT | GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_LINE_BIT | GL_POINT_BIT);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_POINT_SMOOTH);
+    struct Layer {
+        GLenum mode;
+        float width;
+        float alpha;
+    };
+    const Layer layers[] = {
+        {GL_LINE_STRIP, 9.0f, 0.25f}, {GL_LINE_STRIP, 5.0f, 0.4f},  // the band
+        {GL_POINTS, 12.0f, 0.25f},    {GL_POINTS, 6.0f, 0.55f},     // the dots
+    };
+    for (const Layer& layer : layers) {
+        glLineWidth(layer.width);
+        glPointSize(layer.width);
+        glColor4f(red, green, blue, layer.alpha);
+        glBegin(layer.mode);
+        wellVertices(wells, first);
+        glEnd();
+    }
+    glPopAttrib();
+}
+
 } // namespace
 
 GravityWall::GravityWall(int id, point first, gravToolPart part_, int capacityHint)
@@ -84,13 +122,14 @@ bool GravityWall::update(int dt, Universe& universe)
 void GravityWall::draw() const
 {
     glBindTexture(GL_TEXTURE_2D, 0);
-    if (part.mass > 0.0f)
-        glColor3f(1.0f, 0.1f, 0.1f);
-    else
-        glColor3f(0.1f, 0.1f, 1.0f);
+    const size_t first = static_cast<size_t>(activeIndex);
+    // Red attracts; blue repels or does nothing.
+    const float red = part.mass > 0.0f ? 1.0f : 0.1f;
+    const float blue = part.mass > 0.0f ? 0.1f : 1.0f;
+    drawGlow(wells, first, red, 0.1f, blue);
+    glColor3f(red, 0.1f, blue);
     glBegin(GL_LINE_STRIP);
-    for (size_t i = static_cast<size_t>(activeIndex); i < wells.size(); ++i)
-        glVertex2f(wells[i].position.x, wells[i].position.y);
+    wellVertices(wells, first);
     glEnd();
 }
 

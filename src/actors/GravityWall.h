@@ -34,7 +34,7 @@ public:
     int getID() const;
     /// Ages the wells by dt and pulls the player's world's ships and shots; false once no well is left alive.
     bool update(int dt, Universe& universe);
-    /// Draws the live wells as a line strip, red for an attracting part, blue otherwise.
+    /// Draws the live wells as a line strip over a glow with a soft dot at each well, red for an attracting part, blue otherwise.
     void draw() const;
 
     /// Index of the first well not yet expired.

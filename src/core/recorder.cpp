@@ -14,6 +14,7 @@
 #include <GL/glew.h>
 #include <boost/filesystem.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -39,29 +40,42 @@ bool writeWholeFile(const std::string& name, const std::string& text)
     return static_cast<bool>(out);
 }
 
-// The frame just drawn, top row first, as opaque RGBA.
-bool writeFrameShot(const std::string& path)
+// A picture of a drawn frame, top row first, as opaque RGBA.
+struct FramePicture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rows;
+};
+
+// Reads the frame just drawn into picture, reusing its storage.
+void readFrame(FramePicture& picture)
 {
     GLint viewport[4] = {0, 0, w, h};
     glGetIntegerv(GL_VIEWPORT, viewport);
-    int width = viewport[2], height = viewport[3];
-    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
+    picture.width = viewport[2];
+    picture.height = viewport[3];
+    picture.rows.resize(static_cast<size_t>(picture.width) * picture.height * 4);
     glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(viewport[0], viewport[1], width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    std::vector<uint8_t> rows(pixels.size());
-    size_t stride = static_cast<size_t>(width) * 4;
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* from = &pixels[static_cast<size_t>(height - 1 - y) * stride];
-        uint8_t* to = &rows[static_cast<size_t>(y) * stride];
-        for (size_t i = 0; i < stride; i += 4) {
-            to[i] = from[i];
-            to[i + 1] = from[i + 1];
-            to[i + 2] = from[i + 2];
-            to[i + 3] = 255;
-        }
-    }
-    return writePngFile(path, width, height, rows);
+    glReadPixels(viewport[0], viewport[1], picture.width, picture.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                 picture.rows.data());
+    // OpenGL gives the bottom row first.
+    size_t stride = static_cast<size_t>(picture.width) * 4;
+    for (int y = 0; y < picture.height / 2; ++y)
+        std::swap_ranges(&picture.rows[static_cast<size_t>(y) * stride],
+                         &picture.rows[static_cast<size_t>(y) * stride] + stride,
+                         &picture.rows[static_cast<size_t>(picture.height - 1 - y) * stride]);
+    for (size_t i = 3; i < picture.rows.size(); i += 4)
+        picture.rows[i] = 255;
+}
+
+// Writes a picture as a PNG file and says so, or says that it could not.
+void writeShot(const FramePicture& picture, const std::string& path)
+{
+    if (!picture.rows.empty() && writePngFile(path, picture.width, picture.height, picture.rows))
+        std::cout << "Replay shot " << path << std::endl;
+    else
+        std::cout << "Error, cannot write the shot " << path << std::endl;
 }
 
 // Plays live and writes down every answer. Whole frames are flushed to the
@@ -208,8 +222,9 @@ void flushRecordingAtExit()
 // input only stops it: q or the window's close request.
 class Replay : public FrameInput, public FrameHooks {
 public:
-    Replay(const std::vector<uint8_t>& recording, size_t start, long stopAfter, const std::string& shot)
-        : data(recording), in(data, start), toFrame(stopAfter), shotFile(shot)
+    Replay(const std::vector<uint8_t>& recording, size_t start, uint32_t recordedCount, long stopAfter,
+           const std::string& shot)
+        : data(recording), in(data, start), recordedFrames(recordedCount), toFrame(stopAfter), shotFile(shot)
     {
     }
 
@@ -277,12 +292,15 @@ public:
 
     bool beforeFrame(GameState&) override
     {
-        // Live events are taken only to hear a request to stop.
+        // Live events are taken only to hear a request to stop. A replay that
+        // ends with a shot of its last frame draws one more frame to keep.
         SDL_Event event;
         while (liveInput().pollEvent(event)) {
             if (event.type == SDL_QUIT || (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_q))
-                stopped = true;
+                stopAsked = true;
         }
+        if (stopAsked && (toFrame >= 0 || shotFile.empty() || stopFrameKept))
+            stopped = true;
         if (stopped || broken || stoppedAtFrame())
             return false;
         if (in.atEnd() || peek() == RECEND)
@@ -303,19 +321,33 @@ public:
     // A game that quit where the recording quit is checked once more.
     void loopEnded(GameState& game) override
     {
+        // A stop frame the game never drew leaves no picture to write.
+        if (!shotFile.empty() && !shotWritten)
+            writeShot(lastFrame, shotFile);
         if (!broken && !stopped && !stoppedAtFrame() && peek() == RECDIGEST) {
             in.u8();
             compareDigest(game);
         }
     }
 
+    // Without a stop frame the shot is of the last frame drawn. Reading a
+    // frame back stalls the drawing, so only the frames that may be the last
+    // are kept: the recording's last two (a game that quits draws nothing in
+    // its last frame), a frame the recording no longer fits, and the frame
+    // drawn after a person asked to stop.
     void frameDrawn() override
     {
-        if (toFrame >= 0 && frames == static_cast<uint32_t>(toFrame) && !shotFile.empty()) {
-            if (writeFrameShot(shotFile))
-                std::cout << "Replay shot " << shotFile << std::endl;
-            else
-                std::cout << "Error, cannot write the shot " << shotFile << std::endl;
+        if (shotFile.empty())
+            return;
+        if (toFrame < 0) {
+            if (stopAsked || broken || frames + 1 >= recordedFrames) {
+                readFrame(lastFrame);
+                stopFrameKept = stopAsked;
+            }
+        } else if (frames == static_cast<uint32_t>(toFrame)) {
+            readFrame(lastFrame);
+            writeShot(lastFrame, shotFile);
+            shotWritten = true;
         }
     }
 
@@ -412,13 +444,18 @@ private:
 
     const std::vector<uint8_t>& data;
     ByteReader in;
+    uint32_t recordedFrames;
     long toFrame;
     std::string shotFile;
+    FramePicture lastFrame;
+    bool shotWritten = false;
     Uint8 keys[SDLK_LAST] = {};
     uint32_t frames = 0;
     uint32_t lastTicks = 0;
     bool drifted = false;
     bool broken = false;
+    bool stopAsked = false;
+    bool stopFrameKept = false;
     bool stopped = false;
 };
 
@@ -512,7 +549,7 @@ int replay(GameState& game, const GameOptions& options, int argc, char** argv)
         std::cout << "Replay of " << name << ": the recording has no end mark, its " << frames
                   << " whole frames are replayed" << std::endl;
     ReplaySaves saves;
-    Replay replaying(data, start, options.toFrame, options.shotFile);
+    Replay replaying(data, start, frames, options.toFrame, options.shotFile);
     setFrameInput(&replaying);
     int status = playGame(game, argc, argv, header.seed, &replaying);
     setFrameInput(nullptr);

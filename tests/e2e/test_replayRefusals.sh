@@ -3,8 +3,10 @@
 # format version and changed data files get one line and exit 1, a game that
 # drifts from its recording exit 3; a replay never touches the player's saves;
 # a recording cut off by a killed game still replays; and without --record
-# the game writes nothing new; q stops a replay where it stands.
+# the game writes nothing new; q stops a replay where it stands; --shot
+# without --to-frame writes the last frame the replay drew.
 source "$(dirname "$0")/lib.sh" "$1" "$2" "$3" replayRefusals
+source "$(dirname "$0")/pixels.sh"
 REPLAYS="$(cd "$(dirname "$0")/../replays" && pwd)"
 
 start_display
@@ -70,8 +72,9 @@ grep -aq "^Replay matched" "$OUT/run.txt" || fail "the replay did not match"
 run_game --replay "$RECORDING" --to-frame 30
 [ "$STATUS" -eq 0 ] && grep -aqx "Replay matched 30 frames" "$OUT/run.txt" || fail "--to-frame 30 did not stop at frame 30"
 
-# q stops a replay where it stands, which says so.
-(cd "$WORK" && exec env "${GAME_ENV[@]}" "$GAME" --replay "$RECORDING") >"$OUT/stdout.txt" 2>&1 &
+# q stops a replay where it stands, which says so; the shot is of the frame
+# it stopped at.
+(cd "$WORK" && exec env "${GAME_ENV[@]}" "$GAME" --replay "$RECORDING" --shot "$OUT/stopped.png") >"$OUT/stdout.txt" 2>&1 &
 GAME_PID=$!
 wait_for_line "Done with that, now starting main loop" 60
 wait_for_pattern "^Ival: 1$" 30
@@ -79,6 +82,9 @@ tap_key q
 expect_exit 0
 grep -aqE "^Replay stopped at frame [0-9]+$" "$OUT/stdout.txt" || fail "a replay stopped with q does not say where it stopped"
 ! grep -aq "^Replay matched" "$OUT/stdout.txt" || fail "a stopped replay says it matched"
+grep -aqx "Replay shot $OUT/stopped.png" "$OUT/stdout.txt" && [ -s "$OUT/stopped.png" ] ||
+  fail "a replay stopped with q wrote no shot: $(grep -a '^Replay\|^Error' "$OUT/stdout.txt")"
+expect_greater "$(region_mean "$OUT/stopped.png" 1280x1024+0+0)" 0.01 "the stopped replay's shot is black"
 
 # A recording whose game was killed keeps its whole frames up to the last
 # second and replays them.
@@ -91,6 +97,14 @@ run_game --replay "$WORK/killed.qrec"
 grep -aq "the recording has no end mark" "$OUT/run.txt" || fail "the cut-off recording is not reported as such"
 frames=$(sed -n 's/^Replay matched \([0-9]*\) frames$/\1/p' "$OUT/run.txt")
 [ -n "$frames" ] && [ "$frames" -gt 30 ] || fail "the killed game's recording kept too little: '$frames' frames"
+
+# --shot alone writes the last frame replayed: the same picture as a stop
+# at that frame.
+run_game --replay "$WORK/killed.qrec" --shot "$OUT/last.png"
+grep -aqx "Replay shot $OUT/last.png" "$OUT/run.txt" || fail "--shot alone wrote no shot: $(grep -a '^Replay\|^Error' "$OUT/run.txt")"
+run_game --replay "$WORK/killed.qrec" --to-frame "$frames" --shot "$OUT/frame-$frames.png"
+differing=$(/usr/bin/compare -metric AE "$OUT/last.png" "$OUT/frame-$frames.png" null: 2>&1 || true)
+[ "$differing" = "0" ] || fail "--shot alone is not the picture of the last frame, $frames: $differing pixels differ"
 
 # Without --record the game writes nothing but what it always wrote.
 rm -rf "$WORK/saves" "$WORK"/*.qrec "$WORK/patched.qrec" "$WORK/half.qrec"
