@@ -9,6 +9,7 @@
 #include "planet.h"
 #include "player.h"
 #include "projectile.h"
+#include "scriptState.h"
 #include "ship.h"
 #include "star.h"
 #include "startLua.h"
@@ -328,7 +329,7 @@ bool startGame(GameState& game, int argc, char** argv)
     game.cursor = {50.0f, 50.0f};
 
     std::cout << "Loading LUA" << std::endl;
-    game.script = luaL_newstate();
+    game.script = newScriptState();
     luaL_openlibs(game.script);
     if (luaL_loadfile(game.script, "ui.lua") != 0 || lua_pcall(game.script, 0, LUA_MULTRET, 0) != 0)
         std::cout << "Error opening ui.lua" << std::endl;
