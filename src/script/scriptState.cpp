@@ -177,6 +177,11 @@ int callScript(lua_State* L, const char* name, int args)
         freshBudget(L, *limits);
     }
     int status = lua_pcall(L, args, LUA_MULTRET, 0);
+    if (status == LUA_ERRMEM) {
+        // Lua does not collect when memory is refused: what the failed call
+        // made would stand in the way of the next until a cycle ran.
+        lua_gc(L, LUA_GCCOLLECT, 0);
+    }
     if (limits) {
         // Whatever runs next (a chunk of a test, the next call) starts afresh.
         limits->lastSpent = limits->spent;

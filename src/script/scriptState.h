@@ -26,6 +26,8 @@ size_t scriptMemoryInUse(lua_State* L);
 
 /// lua_pcall of the function below args arguments, with any number of results,
 /// under a fresh instruction budget; name is the script function it calls.
+/// Run it inside a protected part: after memory was refused it collects, and
+/// a finalizer may raise there.
 int callScript(lua_State* L, const char* name, int args);
 /// Prints the one line of a failed callScript and pops the error: the budget
 /// line when the call ran past its budget, else prefix followed by the message.
