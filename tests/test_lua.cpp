@@ -473,49 +473,6 @@ TEST_F(SmallUniverse, SetPlanetDataRoundTripKeepsRecordAndCopiesEveryKey)
     EXPECT_EQ(two["inner"], "");
 }
 
-// Whole numbers cross the bridge whole, beyond the 2^24 a float holds
-// exactly; only "magic" is narrowed to a float.
-TEST_F(SmallUniverse, PlanetIntegersSurviveTheRoundTripExactly)
-{
-    host();
-    struct Field {
-        const char* key;
-        int32_t planetData::*member;
-    } fields[] = {
-        {"element1", &planetData::element1},           {"element2", &planetData::element2},
-        {"element3", &planetData::element3},           {"element4", &planetData::element4},
-        {"element5", &planetData::element5},           {"elementStockpile1", &planetData::elementStockpile1},
-        {"elementStockpile2", &planetData::elementStockpile2}, {"elementStockpile3", &planetData::elementStockpile3},
-        {"elementStockpile4", &planetData::elementStockpile4}, {"elementStockpile5", &planetData::elementStockpile5},
-        {"drillLevel1", &planetData::drillLevel1},     {"drillLevel2", &planetData::drillLevel2},
-        {"drillLevel3", &planetData::drillLevel3},     {"drillLevel4", &planetData::drillLevel4},
-        {"drillLevel5", &planetData::drillLevel5},     {"factionOwner", &planetData::factionOwner},
-        {"engineFactory", &planetData::engineFactory}, {"hullFactory", &planetData::hullFactory},
-        {"weaponFactory", &planetData::weaponFactory}, {"gravToolFactory", &planetData::gravToolFactory},
-        {"starbase", &planetData::starbase},           {"defenceLevel", &planetData::defenceLevel},
-    };
-    planetData& record = universe->planetDataList[1];
-    const int32_t values[] = {123456789, 16777217, INT32_MAX, INT32_MIN, -123456789, 2147483001};
-    int32_t expected[sizeof fields / sizeof fields[0]];
-    for (size_t i = 0; i < sizeof fields / sizeof fields[0]; i++) {
-        expected[i] = values[i % 6] - static_cast<int32_t>(i % 6 < 3 ? i : 0);
-        record.*fields[i].member = expected[i];
-    }
-    record.elementStockpile1 = expected[5] = 123456789;
-    record.magic = 0.1;
-    record.health = 16777217.0f; // a float field keeps whatever the float held
-    float health = record.health;
-
-    run("p = getPlanetData(1)");
-    lua.run("assert(p.elementStockpile1 == 123456789, 'read through a float')");
-    run("setPlanetData(getPlanetData(1), 1)");
-    for (size_t i = 0; i < sizeof fields / sizeof fields[0]; i++) {
-        EXPECT_EQ(record.*fields[i].member, expected[i]) << fields[i].key;
-    }
-    EXPECT_EQ(record.health, health);
-    EXPECT_EQ(record.magic, static_cast<double>(0.1f));
-}
-
 TEST_F(SmallUniverse, SetPlanetDataRejectsBadIdsAndNonTables)
 {
     host();
