@@ -26,9 +26,9 @@ namespace {
 bool contains(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
 
 // Finalizers that re-arm themselves for ever and, once the storm "rages",
-// raise at every collection. The collector runs a whole cycle at every
-// allocation check, so the first Lua value the game makes after the storm
-// rises meets the error.
+// raise at every collection. After the first cycle the collector runs a
+// whole cycle at every allocation check, so the first Lua value made after
+// the storm rises meets the error.
 const char* const STORM = R"(
     storm = "waiting"
     local function arm()
@@ -41,6 +41,7 @@ const char* const STORM = R"(
     collectgarbage("setpause", 0)
     collectgarbage("setstepmul", 1000000)
     arm() arm()
+    collectgarbage("step")
 )";
 
 // The shipped universe with its planets and player, a script state made as
@@ -137,8 +138,8 @@ TEST_F(HostileScript, RaisingFinalizersAreReportedAndTheGameGoesOn)
          false, false, UPDATEFAILED},
         {"uiEvent before the call", "function addUI() return nil end", true, true, EVENTFAILED},
         {"addElement",
-         "answer = {} for i = 1, 20 do answer[i] = {type = 'button', name = 'b' .. i, text = 'x' .. i} end"
-         " answer[21] = 'built' function addUI() storm = 'raging' return unpack(answer) end",
+         "answer = {} for i = 1, 200 do answer[i] = {type = 'button', name = i, text = i + 0.5} end"
+         " answer[201] = 'built' function addUI() storm = 'raging' return unpack(answer) end",
          false, true, EVENTFAILED},
         {"getPlanetData", "function updateUI() storm = 'raging' for i = 1, 50 do getPlanetData(0) end end", false,
          false, UPDATEFAILED},
@@ -302,14 +303,14 @@ TEST_F(HostileScript, MemoryCeilingStopsAScriptThatAllocatesWithoutEnd)
     const size_t ceiling = 16u << 20;
     setScriptLimits(L, ceiling, SCRIPTINSTRUCTIONBUDGET);
     ASSERT_EQ(run("n = 0 function updateUI() if hoard then local t = {} while true do"
-                  " n = n + 1 t[n] = string.rep('x', 1000) .. n end end end"),
+                   " n = n + 1 t[n] = string.rep(tostring(n), 200) end end end"),
               "");
     ASSERT_EQ(run("hoard = true"), "");
     panel();
     std::string out = update();
     EXPECT_TRUE(contains(out, std::string(UPDATEFAILED) + "not enough memory\n")) << out;
     lua_getglobal(L, "n");
-    EXPECT_GT(lua_tonumber(L, -1) * 1000, ceiling / 2); // it did fill the state
+    EXPECT_GT(lua_tonumber(L, -1) * 800, ceiling / 2); // it did fill the state
     lua_pop(L, 1);
     // What it made is collected at once, so the state can be used again.
     EXPECT_LT(scriptMemoryInUse(L), 1u << 20);
