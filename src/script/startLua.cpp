@@ -111,15 +111,19 @@ void storeGameObjects(Universe& universe, lua_State* L)
     lua_rawset(L, LUA_REGISTRYINDEX);
 }
 
-} // namespace
-
-void registerGameObjects(Universe& universe, lua_State* L)
+// Stores the entries (and the universe's when asked). Entries left pointing at
+// a player that a load has just deleted would be read after it is gone, so
+// this must not fail: with the collector resting no finalizer can raise, and
+// the few bytes it needs are granted.
+void storeEntries(Universe& universe, lua_State* L, bool withUniverse)
 {
-    // Entries left pointing at a player that a load has just deleted would be
-    // read after it is gone, so this must not fail: with the collector resting
-    // no finalizer can raise, and the few bytes it needs are granted.
     holdScriptLimits(L, true);
-    auto store = [&universe](lua_State* state) { storeGameObjects(universe, state); };
+    auto store = [&universe, withUniverse](lua_State* state) {
+        if (withUniverse) {
+            registryInsertPointer(state, &universe, "thisUniverse");
+        }
+        storeGameObjects(universe, state);
+    };
     if (runProtected(L, store) != 0) {
         std::cout << "Lua event error, " << luaErrorText(L, -1) << std::endl;
         lua_pop(L, 1);
@@ -127,19 +131,13 @@ void registerGameObjects(Universe& universe, lua_State* L)
     holdScriptLimits(L, false);
 }
 
+} // namespace
+
+void registerGameObjects(Universe& universe, lua_State* L) { storeEntries(universe, L, false); }
+
 void initLua(Universe& universe, lua_State* L)
 {
-    auto install = [&universe](lua_State* state) {
-        registryInsertPointer(state, &universe, "thisUniverse");
-        storeGameObjects(universe, state);
-    };
-    holdScriptLimits(L, true);
-    int status = runProtected(L, install);
-    holdScriptLimits(L, false);
-    if (status != 0) {
-        std::cout << "Lua event error, " << luaErrorText(L, -1) << std::endl;
-        lua_pop(L, 1);
-    }
+    storeEntries(universe, L, true);
     std::cout << "Add:" << static_cast<void*>(universe.universeRoot) << std::endl;
 
     auto start = [](lua_State* state) {

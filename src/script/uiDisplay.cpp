@@ -100,7 +100,8 @@ CreationValues readCreationValues(lua_State* L)
 }
 
 // Builds the element of a known type from values already read; touches no Lua.
-uiDisplayBase* buildElement(int type, const CreationValues& v, const std::string& text, const std::vector<Font*>& fonts)
+uiDisplayBase* buildElement(int type, const CreationValues& v, const std::string& text,
+                            const std::vector<Font*>& fonts)
 {
     switch (type) {
     case 1:
