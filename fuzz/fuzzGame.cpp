@@ -22,11 +22,14 @@ namespace fuzzsupport {
 namespace {
 
 const int FRAMEMS = 40;
+// Inputs that made shaders between two sweeps of them.
+const int SHADERSWEEPEVERY = 32;
 
 struct Shipped {
     emitterList emitters;
     std::vector<dynamicTexturesData> textures;
     GLObjects* glObjects = nullptr;
+    int inputsWithShaders = 0;
 };
 
 Shipped* shipped = nullptr;
@@ -143,7 +146,10 @@ void endInput(Universe& universe, bool shadersMade)
     universe.dynamicTextures = shipped->textures;
     if (shadersMade) {
         universe.emitters = shipped->emitters;
-        shipped->glObjects->sweep();
+        // Nothing refers to the input's shaders any more; they are swept
+        // away in batches, since a sweep looks at every name there can be.
+        if (++shipped->inputsWithShaders % SHADERSWEEPEVERY == 0)
+            shipped->glObjects->sweep();
     }
 }
 

@@ -42,8 +42,9 @@ bool rebuildWorld(Universe& universe, lua_State* L, bool freshEmitters);
 void playFrames(Universe& universe, int frames);
 
 /// Deletes the ship pictures an input loaded beyond the shipped ones and,
-/// when shadersMade, every shader and program made since start-up, putting
-/// the shipped emitters back; the next input then starts as the first did.
+/// when shadersMade, puts the shipped emitters back (the shaders and programs
+/// made since start-up are deleted every few such inputs); the next input
+/// then starts as the first did.
 void endInput(Universe& universe, bool shadersMade);
 
 /// Clears what outlives a universe the caller has thrown away (the projectile
