@@ -330,7 +330,6 @@ bool startGame(GameState& game, int argc, char** argv)
 
     std::cout << "Loading LUA" << std::endl;
     game.script = newScriptState();
-    luaL_openlibs(game.script);
     if (luaL_loadfile(game.script, "ui.lua") != 0 || lua_pcall(game.script, 0, LUA_MULTRET, 0) != 0)
         std::cout << "Error opening ui.lua" << std::endl;
     stackDump(game.script);

@@ -15,6 +15,7 @@ function addUI(...)
     local hoard = {}
     while true do hoard[#hoard + 1] = string.rep(tostring(#hoard), 1000) end
   elseif events == 2 then
+    pcall(debug.sethook) -- taking the hook away would take the budget with it
     local t = {}
     while true do t[1] = pcall(function() while true do end end) end
   end
