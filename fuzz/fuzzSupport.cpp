@@ -83,6 +83,8 @@ void openGLContext()
         std::exit(2);
     }
     glViewport(0, 0, 64, 64);
+    // Every call is made as in the game, but no pixel is filled.
+    glEnable(GL_RASTERIZER_DISCARD);
 }
 
 std::string makeWorkspace()
