@@ -2,6 +2,7 @@
 // crashing, each replayed the way the target runs it: the shipped run-time
 // files with the bad data file in place, the game started as at start-up,
 // and a shot fired or a ship built where the fault showed.
+#include "GravityWall.h"
 #include "gameMain.h"
 #include "loadGalaxy.h"
 #include "player.h"
@@ -121,6 +122,32 @@ const FoundInput mended[] = {
      {{"test.xml", "<a\v=\"><b>" + repeated("<b>", 200000) + "\">"}},
      "elements nested too deeply in test.xml",
      nullptr},
+    // A saved player laying wall number 2147483647: letting the button go
+    // counted past the largest int32 (undefined behaviour; the sanitizer
+    // stops there). The next wall now takes the number after it, as an
+    // int32 wraps.
+    {"LastWallNumberInASave",
+     {},
+     "",
+     [](Universe& universe) {
+         testsupport::captureStdout([&] { universe.saveGame("7"); });
+         std::string saved = testsupport::readFile("saves/7/PlayerDataSAV.xml");
+         size_t at = saved.find("activeGravNum=\"");
+         ASSERT_NE(at, std::string::npos);
+         size_t from = at + std::string("activeGravNum=\"").size();
+         saved.replace(from, saved.find('"', from) - from, "2147483647");
+         testsupport::writeFile("saves/7/PlayerDataSAV.xml", saved);
+         testsupport::captureStdout([&] { universe.loadGame("7", nullptr); });
+         ASSERT_NE(universe.player, nullptr);
+         Player& player = *universe.player;
+         player.buttonUp();
+         WorldState& world = playerWorld(universe);
+         world.gravityWalls.clear();
+         point aim = {player.position.x + 200.0f, player.position.y};
+         testsupport::captureStdout([&] { player.update(40, aim, 1, world); });
+         ASSERT_EQ(world.gravityWalls.size(), 1u);
+         EXPECT_EQ(world.gravityWalls.front().getID(), INT32_MIN);
+     }},
 };
 
 class FuzzRegression : public ::testing::TestWithParam<FoundInput> {

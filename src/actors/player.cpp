@@ -224,7 +224,9 @@ void Player::drawTrail(int now, Universe& /*universe*/)
     glUseProgram(0);
 }
 
-void Player::buttonUp() { activeGravNum += 1; }
+// A saved game may hold any number here: past the largest it wraps as an
+// int32 does, rather than overflowing.
+void Player::buttonUp() { activeGravNum = static_cast<int32_t>(static_cast<uint32_t>(activeGravNum) + 1u); }
 
 void Player::setWeapon(unsigned i)
 {
