@@ -75,6 +75,22 @@ const size_t MOSTSHOTSINAVOLLEY = 100;
 // A ship's trail is held to a minute of its path.
 const int32_t LONGESTTRAIL = 60000;
 
+// Saves the started game into slot 7 with one attribute of the player's
+// record set to the given text, and loads it back.
+void loadWithSavedPlayer(Universe& universe, const char* attribute, const char* value)
+{
+    testsupport::captureStdout([&] { universe.saveGame("7"); });
+    std::string saved = testsupport::readFile("saves/7/PlayerDataSAV.xml");
+    std::string key = std::string(attribute) + "=\"";
+    size_t at = saved.find(key);
+    ASSERT_NE(at, std::string::npos) << attribute;
+    size_t from = at + key.size();
+    saved.replace(from, saved.find('"', from) - from, value);
+    testsupport::writeFile("saves/7/PlayerDataSAV.xml", saved);
+    testsupport::captureStdout([&] { universe.loadGame("7", nullptr); });
+    ASSERT_NE(universe.player, nullptr);
+}
+
 // Inputs the fuzzers found that hung or crashed the game, each with what the
 // game must do with it now.
 const FoundInput mended[] = {
@@ -130,15 +146,7 @@ const FoundInput mended[] = {
      {},
      "",
      [](Universe& universe) {
-         testsupport::captureStdout([&] { universe.saveGame("7"); });
-         std::string saved = testsupport::readFile("saves/7/PlayerDataSAV.xml");
-         size_t at = saved.find("activeGravNum=\"");
-         ASSERT_NE(at, std::string::npos);
-         size_t from = at + std::string("activeGravNum=\"").size();
-         saved.replace(from, saved.find('"', from) - from, "2147483647");
-         testsupport::writeFile("saves/7/PlayerDataSAV.xml", saved);
-         testsupport::captureStdout([&] { universe.loadGame("7", nullptr); });
-         ASSERT_NE(universe.player, nullptr);
+         loadWithSavedPlayer(universe, "activeGravNum", "2147483647");
          Player& player = *universe.player;
          player.buttonUp();
          WorldState& world = playerWorld(universe);
@@ -147,6 +155,20 @@ const FoundInput mended[] = {
          testsupport::captureStdout([&] { player.update(40, aim, 1, world); });
          ASSERT_EQ(world.gravityWalls.size(), 1u);
          EXPECT_EQ(world.gravityWalls.front().getID(), INT32_MIN);
+     }},
+    // The same class: the gravity tool's delays, saved at the int32 limit,
+    // are advanced by the frame time while no button is held.
+    {"LongestToolDelayInASave",
+     {},
+     "",
+     [](Universe& universe) {
+         loadWithSavedPlayer(universe, "leftDelay", "2147483647");
+         Player& player = *universe.player;
+         point aim = {player.position.x + 200.0f, player.position.y};
+         testsupport::captureStdout([&] { player.update(40, aim, 0, playerWorld(universe)); });
+         // Held at the limit, the delay still lets the next well be laid at once.
+         testsupport::captureStdout([&] { player.update(40, aim, 1, playerWorld(universe)); });
+         EXPECT_FALSE(playerWorld(universe).gravityWalls.empty());
      }},
 };
 

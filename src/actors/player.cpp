@@ -113,8 +113,8 @@ void Player::update(int dt, point aim, uint8_t buttons, WorldState& world)
     } else if (right) {
         layWell(dt, aim, tool.right, rightDelay, "MR", world);
     } else {
-        leftDelay += dt;
-        rightDelay += dt;
+        leftDelay = addClamped(leftDelay, dt);
+        rightDelay = addClamped(rightDelay, dt);
         gravCharge += tool.rechargeSpeed * dt;
         if (gravCharge > tool.charge)
             gravCharge = tool.charge;
@@ -177,7 +177,7 @@ void Player::layWell(int dt, point aim, const gravToolPart& part, int32_t& delay
                 delay = 0;
                 wall.addWell(aim);
             } else {
-                delay += dt;
+                delay = addClamped(delay, dt);
             }
             return;
         }

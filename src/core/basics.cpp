@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <SOIL/SOIL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <sstream>
@@ -97,6 +98,12 @@ std::string toString(float v)
 int32_t pixelToGame(float v) { return static_cast<int32_t>(v); }
 
 float gameToPixel(int32_t n) { return static_cast<float>(n); }
+
+int32_t addClamped(int32_t a, int32_t b)
+{
+    int64_t sum = static_cast<int64_t>(a) + b;
+    return static_cast<int32_t>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, sum)));
+}
 
 void setTime(uint32_t t) { TIMEOFFSET = t - SDL_GetTicks(); }
 
