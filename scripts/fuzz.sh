@@ -60,13 +60,13 @@ run_target() {
   if (if [ -n "$stack" ]; then ulimit -s "$stack"; fi; exec "$build/fuzz/$target" "$corpus" "$root/fuzz/corpus/$target" "${dict[@]}" \
        -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 -max_len=16384 "${leaks[@]}" \
        -artifact_prefix="$findings/" -print_final_stats=1) >"$log" 2>&1; then
-    summary="$(grep -E '^#[0-9]+.*DONE|stat::number_of_executed_units|stat::average_exec_per_sec' "$log" | tail -3)"
+    summary="$(grep -E '^#[0-9]+.*DONE|stat::number_of_executed_units|stat::average_exec_per_sec' "$log" | tail -3 || true)"
     printf '== %s: %s s\n%s\n' "$target" "$seconds" "$summary"
     return 0
   fi
   printf '== %s: %s s\n   FOUND a problem; input and report:\n' "$target" "$seconds"
   ls -1 "$findings" | sed 's/^/     /'
-  grep -E '^==[0-9]+==ERROR|SUMMARY|runtime error' "$log" | head -5 | sed 's/^/     /'
+  grep -E '^==[0-9]+==ERROR|SUMMARY|runtime error' "$log" | head -5 | sed 's/^/     /' || true
   echo "   full log: $log"
   return 1
 }
