@@ -49,7 +49,10 @@ grep -qx "Error, addUI ran past its instruction budget" "$OUT/stdout.txt" ||
 tap_key e
 wait_for_line "Lua event error, not enough memory" 60
 tap_key e
-wait_for_pattern "^Error, addUI ran past its instruction budget$" 60
+for _ in $(seq 600); do
+  [ "$(grep -cx "Error, addUI ran past its instruction budget" "$OUT/stdout.txt")" -ge 2 ] && break
+  sleep 0.1
+done
 [ "$(grep -cx "Error, addUI ran past its instruction budget" "$OUT/stdout.txt")" -ge 2 ] ||
   fail "the runaway event call was not stopped with its line"
 tap_key e
