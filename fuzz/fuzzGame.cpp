@@ -1,4 +1,4 @@
-// Building and playing universes for the loader targets.
+// Building, rebuilding and playing universes for the loader targets.
 #include "fuzzGame.h"
 
 #include "fuzzSupport.h"
@@ -9,8 +9,12 @@
 #include "player.h"
 #include "ship.h"
 #include "timer.h"
+#include "uiDisplay.h"
 #include "worldState.h"
 
+#include <GL/glew.h>
+
+#include <algorithm>
 #include <vector>
 
 namespace fuzzsupport {
@@ -18,11 +22,14 @@ namespace fuzzsupport {
 namespace {
 
 const int FRAMEMS = 40;
+// Inputs that made shaders between two sweeps of them.
+const int SHADERSWEEPEVERY = 32;
 
 struct Shipped {
     emitterList emitters;
     std::vector<dynamicTexturesData> textures;
     GLObjects* glObjects = nullptr;
+    int inputsWithShaders = 0;
 };
 
 Shipped* shipped = nullptr;
@@ -43,6 +50,40 @@ void prepareGame()
     }
     WEAPONDATA.clear();
     shipped->glObjects = new GLObjects;
+}
+
+void startInput(Universe& universe)
+{
+    seedRandom(1);
+    setTime(0);
+    universe.lastShipID = 0;
+}
+
+void clearWorld(Universe& universe)
+{
+    universe.worlds.clear();
+    universe.shipTypes.clear();
+    universe.factionRelations.clear();
+    universe.factionNames.clear();
+    universe.planetDataList.clear();
+    universe.extraPlanetData.clear();
+    discardDisplays(universe.uiDisplays);
+    WEAPONDATA.clear();
+    delete universe.player;
+    universe.player = nullptr;
+}
+
+bool rebuildWorld(Universe& universe, lua_State* L, bool freshEmitters)
+{
+    clearWorld(universe);
+    if (freshEmitters) {
+        universe.emitters = emitterList();
+        initializeEmitters(universe);
+    }
+    if (!initializeStars(universe, L))
+        return false;
+    universe.player = initializePlayer(universe);
+    return true;
 }
 
 std::unique_ptr<Universe> buildUniverse(bool freshEmitters)
@@ -89,6 +130,26 @@ void playFrames(Universe& universe, int frames)
         player.draw();
         processStars(playerWorld(universe), universe.player, FRAMEMS);
         processShips(universe, universe.player, FRAMEMS, now);
+    }
+}
+
+void endInput(Universe& universe, bool shadersMade)
+{
+    std::vector<GLuint> shippedNames;
+    for (const dynamicTexturesData& entry : shipped->textures)
+        shippedNames.push_back(entry.texture);
+    for (size_t i = shipped->textures.size(); i < universe.dynamicTextures.size(); ++i) {
+        GLuint name = universe.dynamicTextures[i].texture;
+        if (name != 0 && std::find(shippedNames.begin(), shippedNames.end(), name) == shippedNames.end())
+            glDeleteTextures(1, &name);
+    }
+    universe.dynamicTextures = shipped->textures;
+    if (shadersMade) {
+        universe.emitters = shipped->emitters;
+        // Nothing refers to the input's shaders any more; they are swept
+        // away in batches, since a sweep looks at every name there can be.
+        if (++shipped->inputsWithShaders % SHADERSWEEPEVERY == 0)
+            shipped->glObjects->sweep();
     }
 }
 

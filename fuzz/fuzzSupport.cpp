@@ -83,6 +83,8 @@ void openGLContext()
         std::exit(2);
     }
     glViewport(0, 0, 64, 64);
+    // Every call is made as in the game, but no pixel is filled.
+    glEnable(GL_RASTERIZER_DISCARD);
 }
 
 std::string makeWorkspace()
@@ -90,14 +92,19 @@ std::string makeWorkspace()
     namespace fs = boost::filesystem;
     if (!workspace.empty())
         return workspace;
-    fs::path dir = fs::temp_directory_path() / fs::unique_path("quonzel-fuzz-%%%%-%%%%");
+    // In memory where there is such a place: saved games are synced to disk,
+    // which would cost more than the rest of an input.
+    boost::system::error_code error;
+    fs::path base = !std::getenv("TMPDIR") && fs::is_directory("/dev/shm", error) ? fs::path("/dev/shm")
+                                                                                 : fs::temp_directory_path();
+    fs::path dir = base / fs::unique_path("quonzel-fuzz-%%%%-%%%%");
     fs::create_directories(dir);
     for (fs::recursive_directory_iterator it(QUONZEL_RUNDIR), end; it != end; ++it) {
         fs::path target = dir / fs::relative(it->path(), QUONZEL_RUNDIR);
         if (fs::is_directory(it->path()))
             fs::create_directories(target);
         else
-            fs::copy_file(it->path(), target, fs::copy_options::overwrite_existing);
+            writeFile(target.string(), readFile(it->path().string())); // copy_file fails across file systems
     }
     workspace = dir.string();
     std::atexit(removeWorkspace);
@@ -136,20 +143,18 @@ std::string readFile(const std::string& path)
 
 GLObjects::GLObjects()
 {
-    for (uint32_t id = 1, end = shaderScanEnd(); id < end; ++id) {
-        if (glIsShader(id) || glIsProgram(id))
-            shaders.insert(id);
-    }
-    for (uint32_t id = 1, end = textureScanEnd(); id < end; ++id) {
-        if (glIsTexture(id))
-            textures.insert(id);
-    }
+    shaders.assign(shaderScanEnd(), false);
+    for (uint32_t id = 1; id < shaders.size(); ++id)
+        shaders[id] = glIsShader(id) || glIsProgram(id);
+    textures.assign(textureScanEnd(), false);
+    for (uint32_t id = 1; id < textures.size(); ++id)
+        textures[id] = glIsTexture(id);
 }
 
 void GLObjects::sweep() const
 {
     for (uint32_t id = 1, end = shaderScanEnd(); id < end; ++id) {
-        if (shaders.count(id))
+        if (id < shaders.size() && shaders[id])
             continue;
         if (glIsProgram(id))
             glDeleteProgram(id);
@@ -157,7 +162,7 @@ void GLObjects::sweep() const
             glDeleteShader(id);
     }
     for (uint32_t id = 1, end = textureScanEnd(); id < end; ++id) {
-        if (!textures.count(id) && glIsTexture(id)) {
+        if (!(id < textures.size() && textures[id]) && glIsTexture(id)) {
             GLuint name = id;
             glDeleteTextures(1, &name);
         }

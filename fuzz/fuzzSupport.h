@@ -6,7 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <set>
+#include <vector>
 #include <string>
 
 namespace fuzzsupport {
@@ -20,8 +20,8 @@ void quietStdout();
 void openGLContext();
 
 /// Makes a fresh temporary copy of the run-time directory (data files,
-/// pictures, shaders, script, font) once per process; removed when the process
-/// exits normally.
+/// pictures, shaders, script, font) once per process, in /dev/shm unless
+/// TMPDIR names another place; removed when the process exits normally.
 std::string makeWorkspace();
 
 /// Makes the workspace the working directory while it lives, since the game
@@ -55,8 +55,8 @@ public:
     void sweep() const;
 
 private:
-    std::set<uint32_t> shaders;
-    std::set<uint32_t> textures;
+    std::vector<bool> shaders;
+    std::vector<bool> textures;
 };
 
 } // namespace fuzzsupport

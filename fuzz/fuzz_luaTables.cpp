@@ -4,15 +4,17 @@
 // and the UI displays, as in the game; the values the chunk returns are also
 // put through every helper directly.
 //
-// The script runs with the base, table, math and string libraries, without
-// anything that reaches files or loads code, a memory budget and an
-// instruction budget, so that it can neither touch the machine nor run away.
+// The script runs in the game's own state, under the game's memory ceiling
+// and instruction budget (smaller here), without anything that reaches files,
+// the process or compiled code, so that it can neither touch the machine nor
+// run away.
 #include "fuzzSupport.h"
 
 #include "font.h"
 #include "loadGalaxy.h"
 #include "luaHelpers.h"
 #include "planetBridge.h"
+#include "scriptState.h"
 #include "startLua.h"
 #include "uiDisplay.h"
 #include "worldState.h"
@@ -27,8 +29,7 @@
 namespace {
 
 const size_t MEMORYBUDGET = 64u << 20;
-const int HOOKSTEP = 1000;
-const int INSTRUCTIONBUDGET = 2000000 / HOOKSTEP;
+const long INSTRUCTIONBUDGET = 2000000;
 
 struct Game {
     Universe* universe = nullptr;
@@ -38,29 +39,6 @@ struct Game {
 };
 
 Game* game = nullptr;
-size_t memoryInUse = 0;
-int hookSteps = 0;
-
-void* budgetAlloc(void*, void* block, size_t oldSize, size_t newSize)
-{
-    if (newSize == 0) {
-        std::free(block);
-        memoryInUse -= oldSize;
-        return nullptr;
-    }
-    if (newSize > oldSize && memoryInUse + (newSize - oldSize) > MEMORYBUDGET)
-        return nullptr;
-    void* grown = std::realloc(block, newSize);
-    if (grown)
-        memoryInUse = memoryInUse - oldSize + newSize;
-    return grown;
-}
-
-void countInstructions(lua_State* L, lua_Debug*)
-{
-    if (++hookSteps > INSTRUCTIONBUDGET)
-        luaL_error(L, "instruction budget spent");
-}
 
 void removeField(lua_State* L, const char* table, const char* field)
 {
@@ -72,18 +50,16 @@ void removeField(lua_State* L, const char* table, const char* field)
     lua_pop(L, 1);
 }
 
-lua_State* newScriptState()
+// The game's own script state, with smaller limits and without what reaches
+// files, the process or compiled code.
+lua_State* newFuzzState()
 {
-    memoryInUse = 0;
-    hookSteps = 0;
-    lua_State* L = lua_newstate(budgetAlloc, nullptr);
-    const lua_CFunction libraries[] = {luaopen_base, luaopen_table, luaopen_math, luaopen_string};
-    for (lua_CFunction open : libraries) {
-        lua_pushcfunction(L, open);
-        lua_call(L, 0, 0);
-    }
-    const char* const unsafe[] = {"dofile", "loadfile", "load", "loadstring", "require", "module"};
-    for (const char* name : unsafe) {
+    lua_State* L = newScriptState();
+    setScriptLimits(L, MEMORYBUDGET, INSTRUCTIONBUDGET);
+    holdScriptLimits(L, true);
+    // debug reaches the registry's pointers and reads standard input.
+    for (const char* name : {"os", "io", "package", "debug", "dofile", "loadfile", "load", "loadstring",
+                             "require", "module"}) {
         lua_pushnil(L);
         lua_setglobal(L, name);
     }
@@ -91,7 +67,7 @@ lua_State* newScriptState()
     // time beyond any instruction count.
     for (const char* name : {"dump", "rep", "find", "match", "gmatch", "gsub"})
         removeField(L, "string", name);
-    lua_sethook(L, countInstructions, LUA_MASKCOUNT, HOOKSTEP);
+    holdScriptLimits(L, false);
     return L;
 }
 
@@ -145,9 +121,13 @@ void callPlanetFunctions(lua_State* L)
                                        getPlanetEquipment};
     int top = lua_gettop(L);
     for (lua_CFunction function : functions) {
-        if (!lua_checkstack(L, top + 2))
+        holdScriptLimits(L, true); // making the function's value must not raise here
+        bool room = lua_checkstack(L, top + 2);
+        if (room)
+            lua_pushcfunction(L, function);
+        holdScriptLimits(L, false);
+        if (!room)
             return;
-        lua_pushcfunction(L, function);
         for (int i = 1; i <= top; ++i)
             lua_pushvalue(L, i);
         if (lua_pcall(L, top, LUA_MULTRET, 0) != 0)
@@ -213,7 +193,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > 0 && data[0] == LUA_SIGNATURE[0])
         return 0;
     Universe& universe = *game->universe;
-    lua_State* L = newScriptState();
+    lua_State* L = newFuzzState();
     // The host functions are there for the chunk's own top level too (in the
     // game they come only after it has run), so that a script can reach the
     // planet functions without defining "addUI" first.
@@ -221,11 +201,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     lua_settop(L, 0);
     if (luaL_loadbuffer(L, reinterpret_cast<const char*>(data), size, "=ui.lua") == 0 &&
         lua_pcall(L, 0, LUA_MULTRET, 0) == 0) {
+        // The helpers are probed outside any protected call, as the game never
+        // does: with the collector resting and the ceiling lifted they cannot raise.
+        holdScriptLimits(L, true);
         probeStack(L);
+        holdScriptLimits(L, false);
         callPlanetFunctions(L);
     }
     lua_settop(L, 0);
-    lua_gc(L, LUA_GCCOLLECT, 0);
+    auto collect = [](lua_State* state) { lua_gc(state, LUA_GCCOLLECT, 0); };
+    if (runProtected(L, collect) != 0) // a finalizer may raise
+        lua_settop(L, 0);
 
     initLua(universe, L);
     std::vector<float> event = {1.0f, 6.4f, 9.4f, -94.0f};

@@ -1,7 +1,9 @@
-// Fuzz target: a saved game. The game starts from the shipped data as usual,
-// then loads the input as a save slot, as the F keys do; the loaded game is
-// played for a few frames, the script's host functions are asked about it,
-// and it is saved and loaded once more.
+// Fuzz target: a saved game. The game starts from the shipped data once per
+// process, as usual; each input is loaded into it as a save slot, as the F
+// keys do (a load replaces the whole world, so every input meets the game as
+// the first did). When the load went through, the loaded game is played for a
+// few frames, the script's host functions are asked about it, and it is saved
+// and loaded once more; a save the game refuses leaves it as it was.
 //
 // Input: the text of "universeSAV.xml", then a line holding exactly the
 // separator below, then the text of "PlayerDataSAV.xml" (empty when the
@@ -10,6 +12,7 @@
 #include "fuzzSupport.h"
 
 #include "loadGalaxy.h"
+#include "scriptState.h"
 #include "startLua.h"
 #include "worldState.h"
 
@@ -17,6 +20,7 @@
 
 #include <boost/filesystem.hpp>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
@@ -39,32 +43,61 @@ void askScriptHost(lua_State* L)
     }
 }
 
-void startLoadAndPlay(const std::string& universeText, const std::string& playerText)
-{
-    std::unique_ptr<Universe> universe = fuzzsupport::buildUniverse(false);
-    lua_State* L = luaL_newstate();
-    if (initializeStars(*universe, L)) {
-        universe->player = initializePlayer(*universe);
-        initLua(*universe, L);
+struct Game {
+    std::unique_ptr<Universe> universe;
+    lua_State* L = nullptr;
+};
+Game* game = nullptr;
 
-        boost::filesystem::create_directories("saves/9");
-        fuzzsupport::writeFile("saves/9/universeSAV.xml", universeText);
-        fuzzsupport::writeFile("saves/9/PlayerDataSAV.xml", playerText);
-        try {
-            universe->loadGame("9", L);
-            askScriptHost(L);
-            fuzzsupport::playFrames(*universe, PLAYFRAMES);
-            askScriptHost(L);
-            universe->saveGame("8");
-            universe->loadGame("8", L);
-            askScriptHost(L);
-            fuzzsupport::playFrames(*universe, 2);
-        } catch (const std::runtime_error&) {
-            // A save that cannot be read ends the game with the message.
-        }
+// The number of games played so far, which each load that goes through counts up.
+double gameNumber(lua_State* L)
+{
+    lua_getfield(L, LUA_REGISTRYINDEX, "iGameNumber");
+    double number = lua_tonumber(L, -1);
+    lua_pop(L, 1);
+    return number;
+}
+
+void startGame()
+{
+    game = new Game;
+    game->universe = fuzzsupport::buildUniverse(false);
+    game->L = newScriptState();
+    if (!initializeStars(*game->universe, game->L)) {
+        std::fprintf(stderr, "fuzz: the shipped data builds no galaxy\n");
+        std::exit(2);
     }
-    universe.reset();
-    lua_close(L);
+    game->universe->player = initializePlayer(*game->universe);
+    initLua(*game->universe, game->L);
+}
+
+void loadAndPlay(const std::string& universeText, const std::string& playerText)
+{
+    Universe& universe = *game->universe;
+    lua_State* L = game->L;
+    fuzzsupport::startInput(universe);
+    boost::filesystem::create_directories(savesRoot() + "/9");
+    fuzzsupport::writeFile(savesRoot() + "/9/universeSAV.xml", universeText);
+    fuzzsupport::writeFile(savesRoot() + "/9/PlayerDataSAV.xml", playerText);
+    double before = gameNumber(L);
+    try {
+        universe.loadGame("9", L);
+        if (gameNumber(L) == before)
+            return; // refused: the game goes on untouched
+        askScriptHost(L);
+        fuzzsupport::playFrames(universe, PLAYFRAMES);
+        askScriptHost(L);
+        universe.saveGame("8");
+        universe.loadGame("8", L);
+        askScriptHost(L);
+        fuzzsupport::playFrames(universe, 2);
+    } catch (const std::runtime_error&) {
+        // A save that cannot be read ends the game with the message; the
+        // next input gets the game started afresh.
+        delete game->universe.release();
+        lua_close(L);
+        startGame();
+    }
 }
 
 // Makes a seed from a game actually played and saved: the universe file
@@ -107,6 +140,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     fuzzsupport::prepareGame();
     if (!seedPath.empty())
         writeSeed(seedPath, universePath);
+    startGame();
     return 0;
 }
 
@@ -117,9 +151,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     size_t split = input.find(SEPARATOR);
     std::string universeText = input.substr(0, split);
     std::string playerText = split == std::string::npos ? "" : input.substr(split + SEPARATOR.size());
-    startLoadAndPlay(universeText, playerText);
+    loadAndPlay(universeText, playerText);
     boost::system::error_code ignored;
-    boost::filesystem::remove_all("saves", ignored);
-    fuzzsupport::endInput();
+    boost::filesystem::remove_all(savesRoot(), ignored);
+    fuzzsupport::endInput(*game->universe, false);
     return 0;
 }

@@ -2,6 +2,7 @@
 // crashing, each replayed the way the target runs it: the shipped run-time
 // files with the bad data file in place, the game started as at start-up,
 // and a shot fired or a ship built where the fault showed.
+#include "GravityWall.h"
 #include "gameMain.h"
 #include "loadGalaxy.h"
 #include "player.h"
@@ -92,6 +93,22 @@ const size_t MOSTSHOTSINAVOLLEY = 100;
 // A ship's trail is held to a minute of its path.
 const int32_t LONGESTTRAIL = 60000;
 
+// Saves the started game into slot 7 with one attribute of the player's
+// record set to the given text, and loads it back.
+void loadWithSavedPlayer(Universe& universe, const char* attribute, const char* value)
+{
+    testsupport::captureStdout([&] { universe.saveGame("7"); });
+    std::string saved = testsupport::readFile("saves/7/PlayerDataSAV.xml");
+    std::string key = std::string(attribute) + "=\"";
+    size_t at = saved.find(key);
+    ASSERT_NE(at, std::string::npos) << attribute;
+    size_t from = at + key.size();
+    saved.replace(from, saved.find('"', from) - from, value);
+    testsupport::writeFile("saves/7/PlayerDataSAV.xml", saved);
+    testsupport::captureStdout([&] { universe.loadGame("7", nullptr); });
+    ASSERT_NE(universe.player, nullptr);
+}
+
 // Inputs the fuzzers found that hung or crashed the game, each with what the
 // game must do with it now.
 const FoundInput mended[] = {
@@ -169,6 +186,38 @@ const FoundInput mended[] = {
      {{"test.xml", "<!DOCTYPE universe [" + repeated("</>", 100000) + "]>" + repeated("<n>", 100000)}},
      "elements nested too deeply in test.xml",
      nullptr},
+    // A saved player laying wall number 2147483647: letting the button go
+    // counted past the largest int32 (undefined behaviour; the sanitizer
+    // stops there). The next wall now takes the number after it, as an
+    // int32 wraps.
+    {"LastWallNumberInASave",
+     {},
+     "",
+     [](Universe& universe) {
+         loadWithSavedPlayer(universe, "activeGravNum", "2147483647");
+         Player& player = *universe.player;
+         player.buttonUp();
+         WorldState& world = playerWorld(universe);
+         world.gravityWalls.clear();
+         point aim = {player.position.x + 200.0f, player.position.y};
+         testsupport::captureStdout([&] { player.update(40, aim, 1, world); });
+         ASSERT_EQ(world.gravityWalls.size(), 1u);
+         EXPECT_EQ(world.gravityWalls.front().getID(), INT32_MIN);
+     }},
+    // The same class: the gravity tool's delays, saved at the int32 limit,
+    // are advanced by the frame time while no button is held.
+    {"LongestToolDelayInASave",
+     {},
+     "",
+     [](Universe& universe) {
+         loadWithSavedPlayer(universe, "leftDelay", "2147483647");
+         Player& player = *universe.player;
+         point aim = {player.position.x + 200.0f, player.position.y};
+         testsupport::captureStdout([&] { player.update(40, aim, 0, playerWorld(universe)); });
+         // Held at the limit, the delay still lets the next well be laid at once.
+         testsupport::captureStdout([&] { player.update(40, aim, 1, playerWorld(universe)); });
+         EXPECT_FALSE(playerWorld(universe).gravityWalls.empty());
+     }},
 };
 
 class FuzzRegression : public ::testing::TestWithParam<FoundInput> {

@@ -5,6 +5,7 @@
 #include "loadGalaxy.h"
 #include "planetBridge.h"
 #include "player.h"
+#include "scriptState.h"
 #include "startLua.h"
 #include "font.h"
 #include "testSupport.h"
@@ -30,9 +31,9 @@ using testsupport::lines;
 
 namespace {
 
-// A fresh Lua state with the standard libraries, closed at the end.
+// A fresh script state as the game makes it, closed at the end.
 struct LuaState {
-    LuaState() : L(luaL_newstate()) { luaL_openlibs(L); }
+    LuaState() : L(newScriptState()) {}
     ~LuaState() { lua_close(L); }
     LuaState(const LuaState&) = delete;
     LuaState& operator=(const LuaState&) = delete;

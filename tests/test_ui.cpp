@@ -5,6 +5,7 @@
 
 #include "font.h"
 #include "luaHelpers.h"
+#include "scriptState.h"
 #include "testSupport.h"
 #include "worldState.h"
 
@@ -41,8 +42,7 @@ class Displays : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        L = luaL_newstate();
-        luaL_openlibs(L);
+        L = newScriptState();
         testsupport::ScopedWorkDir work(testsupport::runDir());
         captureStdout([&] { universe = std::make_unique<Universe>(); });
     }

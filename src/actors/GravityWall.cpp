@@ -88,7 +88,7 @@ bool GravityWall::update(int dt, Universe& universe)
         ++activeIndex;
     // A well that runs out now still pulls in this frame.
     for (int32_t i = activeIndex; i < count; ++i)
-        wells[i].timeLeft -= dt;
+        wells[i].timeLeft = addClamped(wells[i].timeLeft, -dt);
 
     int world = universe.player ? universe.player->getWorld() : -1;
     if (world >= 0 && world < static_cast<int>(universe.worlds.size())) {

@@ -114,8 +114,8 @@ void Player::update(int dt, point aim, uint8_t buttons, WorldState& world)
     } else if (right) {
         layWell(dt, aim, tool.right, rightDelay, "MR", world);
     } else {
-        leftDelay += dt;
-        rightDelay += dt;
+        leftDelay = addClamped(leftDelay, dt);
+        rightDelay = addClamped(rightDelay, dt);
         gravCharge += tool.rechargeSpeed * dt;
         if (gravCharge > tool.charge)
             gravCharge = tool.charge;
@@ -178,7 +178,7 @@ void Player::layWell(int dt, point aim, const gravToolPart& part, int32_t& delay
                 delay = 0;
                 wall.addWell(aim);
             } else {
-                delay += dt;
+                delay = addClamped(delay, dt);
             }
             return;
         }
@@ -225,7 +225,9 @@ void Player::drawTrail(int now, Universe& /*universe*/)
     glUseProgram(0);
 }
 
-void Player::buttonUp() { activeGravNum += 1; }
+// A saved game may hold any number here: past the largest it wraps as an
+// int32 does, rather than overflowing.
+void Player::buttonUp() { activeGravNum = static_cast<int32_t>(static_cast<uint32_t>(activeGravNum) + 1u); }
 
 void Player::setWeapon(unsigned i)
 {

@@ -225,6 +225,12 @@ int32_t pixelToGame(float v) { return static_cast<int32_t>(v); }
 
 float gameToPixel(int32_t n) { return static_cast<float>(n); }
 
+int32_t addClamped(int32_t a, int32_t b)
+{
+    int64_t sum = static_cast<int64_t>(a) + b;
+    return static_cast<int32_t>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, sum)));
+}
+
 void setTime(uint32_t t) { TIMEOFFSET = t - frameInput().ticks(); }
 
 uint32_t getTime() { return frameInput().ticks() + TIMEOFFSET; }

@@ -44,6 +44,8 @@ std::string toString(float v);
 int32_t pixelToGame(float v);
 /// n as a float.
 float gameToPixel(int32_t n);
+/// a + b held to the int32 range: a saved counter advanced by frame times never overflows.
+int32_t addClamped(int32_t a, int32_t b);
 /// Sets game time to t now.
 void setTime(uint32_t t);
 /// Current game time in milliseconds.

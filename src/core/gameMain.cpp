@@ -16,6 +16,7 @@
 #include "projectile.h"
 #include "recorder.h"
 #include "recorderInput.h"
+#include "scriptState.h"
 #include "ship.h"
 #include "star.h"
 #include "startLua.h"
@@ -376,8 +377,7 @@ bool startGame(GameState& game, int argc, char** argv)
     game.cursor = {50.0f, 50.0f};
 
     std::cout << "Loading LUA" << std::endl;
-    game.script = luaL_newstate();
-    luaL_openlibs(game.script);
+    game.script = newScriptState();
     if (luaL_loadfile(game.script, "ui.lua") != 0 || lua_pcall(game.script, 0, LUA_MULTRET, 0) != 0)
         std::cout << "Error opening ui.lua" << std::endl;
     stackDump(game.script);

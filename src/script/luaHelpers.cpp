@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 
 namespace {
@@ -15,28 +16,62 @@ namespace {
 // Looks the key up in the table at a stack index and leaves the value (nil
 // when the index holds no table) on top. A raw lookup: a script's metatable
 // must not be able to raise an error here, where no protected call guards us.
-void pushField(lua_State* L, const std::string& key, int stackIndex)
+void pushField(lua_State* L, const char* key, int stackIndex)
 {
     int table = stackIndex < 0 && stackIndex > LUA_REGISTRYINDEX ? lua_gettop(L) + stackIndex + 1 : stackIndex;
     if (table < 1 || table > lua_gettop(L) || !lua_istable(L, table)) {
         lua_pushnil(L);
         return;
     }
-    lua_pushlstring(L, key.data(), key.size());
+    lua_pushstring(L, key);
     lua_rawget(L, table);
 }
 
-// The text of the value on top when it is a string or a number.
-bool topText(lua_State* L, std::string& out)
+// A number as Lua writes it, without asking Lua (which would make a string).
+std::string numberText(lua_Number value)
 {
-    int type = lua_type(L, -1);
-    if (type != LUA_TSTRING && type != LUA_TNUMBER) {
+    char text[64];
+    std::snprintf(text, sizeof text, LUA_NUMBER_FMT, value);
+    return text;
+}
+
+// The text of the value at the index when it is a string or a number; the
+// value itself is left as it is.
+bool valueText(lua_State* L, int index, std::string& out)
+{
+    int type = lua_type(L, index);
+    if (type == LUA_TNUMBER) {
+        out = numberText(lua_tonumber(L, index));
+        return true;
+    }
+    if (type != LUA_TSTRING) {
         return false;
     }
     size_t length = 0;
-    const char* text = lua_tolstring(L, -1, &length); // converts only our own copy
+    const char* text = lua_tolstring(L, index, &length);
     out.assign(text, length);
     return true;
+}
+
+bool topText(lua_State* L, std::string& out) { return valueText(L, -1, out); }
+
+// The "name" of the table at a positive index, found by walking the table
+// rather than by pushing the key, so that it cannot raise an error.
+std::string tableName(lua_State* L, int table)
+{
+    std::string name;
+    lua_pushnil(L);
+    while (lua_next(L, table) != 0) {
+        size_t length = 0;
+        const char* key = lua_type(L, -2) == LUA_TSTRING ? lua_tolstring(L, -2, &length) : nullptr;
+        if (key && length == 4 && std::memcmp(key, "name", 4) == 0) {
+            valueText(L, -1, name);
+            lua_pop(L, 2);
+            break;
+        }
+        lua_pop(L, 1);
+    }
+    return name;
 }
 
 } // namespace
@@ -55,7 +90,7 @@ int32_t luaNumberToInt(double value)
     return static_cast<int32_t>(value);
 }
 
-std::string getLuaTableString(lua_State* L, const std::string& key, int32_t stackIndex)
+std::string getLuaTableString(lua_State* L, const char* key, int32_t stackIndex)
 {
     int height = lua_gettop(L);
     if (stackIndex == 0) {
@@ -79,7 +114,7 @@ std::string getLuaTableString(lua_State* L, const std::string& key, int32_t stac
     return result;
 }
 
-float getLuaTableFloat(lua_State* L, const std::string& key, int32_t stackIndex)
+float getLuaTableFloat(lua_State* L, const char* key, int32_t stackIndex)
 {
     pushField(L, key, stackIndex);
     float result = static_cast<float>(lua_tonumber(L, -1));
@@ -87,7 +122,7 @@ float getLuaTableFloat(lua_State* L, const std::string& key, int32_t stackIndex)
     return result;
 }
 
-bool getLuaTableBool(lua_State* L, const std::string& key, int32_t stackIndex)
+bool getLuaTableBool(lua_State* L, const char* key, int32_t stackIndex)
 {
     pushField(L, key, stackIndex);
     bool result = lua_toboolean(L, -1) != 0;
@@ -95,7 +130,18 @@ bool getLuaTableBool(lua_State* L, const std::string& key, int32_t stackIndex)
     return result;
 }
 
-void pullLuaTable(lua_State* L, const std::string& key, int32_t& target)
+const char* pushLuaTableText(lua_State* L, const char* key, int table, size_t& size)
+{
+    pushField(L, key, table);
+    size = 0;
+    int type = lua_type(L, -1);
+    if (type != LUA_TSTRING && type != LUA_TNUMBER) {
+        return "";
+    }
+    return lua_tolstring(L, -1, &size); // a number turns to text in our own copy only
+}
+
+void pullLuaTable(lua_State* L, const char* key, int32_t& target)
 {
     pushField(L, key, -1);
     if (!lua_isnil(L, -1)) {
@@ -104,7 +150,7 @@ void pullLuaTable(lua_State* L, const std::string& key, int32_t& target)
     lua_pop(L, 1);
 }
 
-void pullLuaTable(lua_State* L, const std::string& key, float& target)
+void pullLuaTable(lua_State* L, const char* key, float& target)
 {
     pushField(L, key, -1);
     if (!lua_isnil(L, -1)) {
@@ -113,14 +159,14 @@ void pullLuaTable(lua_State* L, const std::string& key, float& target)
     lua_pop(L, 1);
 }
 
-void pullLuaTable(lua_State* L, const std::string& key, std::string& target)
+void pullLuaTable(lua_State* L, const char* key, std::string& target)
 {
     pushField(L, key, -1);
     topText(L, target);
     lua_pop(L, 1);
 }
 
-void pullLuaTable(lua_State* L, const std::string& key, double& target)
+void pullLuaTable(lua_State* L, const char* key, double& target)
 {
     pushField(L, key, -1);
     if (!lua_isnil(L, -1)) {
@@ -129,24 +175,33 @@ void pullLuaTable(lua_State* L, const std::string& key, double& target)
     lua_pop(L, 1);
 }
 
-void pushBoolOnTable(lua_State* L, const std::string& key, bool value)
+void pushBoolOnTable(lua_State* L, const char* key, bool value)
 {
-    lua_pushlstring(L, key.data(), key.size());
+    lua_pushstring(L, key);
     lua_pushboolean(L, value ? 1 : 0);
     lua_rawset(L, -3);
 }
 
-void pushFloatOnTable(lua_State* L, const std::string& key, float value)
+void pushFloatOnTable(lua_State* L, const char* key, float value) { pushNumberOnTable(L, key, value); }
+
+void pushNumberOnTable(lua_State* L, const char* key, double value)
 {
-    lua_pushlstring(L, key.data(), key.size());
-    lua_pushnumber(L, static_cast<double>(value));
+    lua_pushstring(L, key);
+    lua_pushnumber(L, value);
     lua_rawset(L, -3);
 }
 
-void pushStringOnTable(lua_State* L, const std::string& key, const std::string& value)
+void pushStringOnTable(lua_State* L, const char* key, const std::string& value)
 {
-    lua_pushlstring(L, key.data(), key.size());
+    lua_pushstring(L, key);
     lua_pushlstring(L, value.data(), value.size());
+    lua_rawset(L, -3);
+}
+
+void pushStringOnTable(lua_State* L, const char* key, const char* value)
+{
+    lua_pushstring(L, key);
+    lua_pushstring(L, value);
     lua_rawset(L, -3);
 }
 
@@ -206,11 +261,11 @@ void stackDump(lua_State* L)
             std::printf("`%s'", lua_tostring(L, i));
             break;
         case LUA_TTABLE: {
-            std::string tableName = getLuaTableString(L, "name", i);
-            if (tableName.empty()) {
+            std::string name = tableName(L, i);
+            if (name.empty()) {
                 std::printf("Unnamed table");
             } else {
-                std::printf("Table %s", tableName.c_str());
+                std::printf("Table %s", name.c_str());
             }
             break;
         }
@@ -232,12 +287,9 @@ void pushLuaGlobal(lua_State* L, const char* name)
 
 std::string luaErrorText(lua_State* L, int stackIndex)
 {
-    int type = lua_type(L, stackIndex);
-    if (type == LUA_TSTRING || type == LUA_TNUMBER) {
-        lua_pushvalue(L, stackIndex);
-        std::string text = lua_tostring(L, -1);
-        lua_pop(L, 1);
+    std::string text;
+    if (valueText(L, stackIndex, text)) {
         return text;
     }
-    return std::string("(error value of type ") + lua_typename(L, type) + ")";
+    return std::string("(error value of type ") + lua_typename(L, lua_type(L, stackIndex)) + ")";
 }

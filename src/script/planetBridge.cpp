@@ -1,10 +1,11 @@
 // Host functions that let the script read and change the planets' economy
 // records and extra data, and list the goods the universe file gives a planet.
 //
-// These run inside the script's calls and setPlanetData can raise a Lua error
-// (a longjmp past this frame); it checks its arguments before any object with
-// a destructor exists, and the work that holds such objects happens in helpers
-// that never raise.
+// These run inside the script's calls, and any Lua call that makes a value can
+// raise an error (memory refused, a finalizer that raises) that longjmps past
+// their frames. So no object with a destructor is alive across such a call:
+// records and extra data are read in place, goods names straight from the
+// document, and setPlanetData's own error comes before anything is built.
 #include "planetBridge.h"
 
 #include "luaHelpers.h"
@@ -78,14 +79,34 @@ int32_t readPlanetId(lua_State* L, bool remove)
     return id;
 }
 
-// Pushes the planet table of a record.
+// The record of a planet ID, in place; the default record for an unknown one.
+const planetData& recordOf(const Universe& universe, int32_t id)
+{
+    return id >= 0 && static_cast<size_t>(id) < universe.planetDataList.size() ? universe.planetDataList[id]
+                                                                               : universe.defaultPlanetData;
+}
+
+// The extra data of a planet ID, in place; nothing for an unknown one.
+const std::vector<luaStringPair>& extraOf(const Universe& universe, int32_t id)
+{
+    static const std::vector<luaStringPair> none;
+    return id >= 0 && static_cast<size_t>(id) < universe.extraPlanetData.size() ? universe.extraPlanetData[id]
+                                                                                : none;
+}
+
+// Pushes the planet table of a record. Whole numbers go out whole (a double
+// holds every int32); only "magic" is narrowed to a float.
 void pushPlanetTable(lua_State* L, const planetData& record)
 {
     lua_newtable(L);
     pushStringOnTable(L, "name", record.name);
     pushFloatOnTable(L, "magic", static_cast<float>(record.magic));
     for (const PlanetField& field : planetFields) {
-        pushFloatOnTable(L, field.key, field.whole ? static_cast<float>(record.*field.whole) : record.*field.real);
+        if (field.whole) {
+            pushNumberOnTable(L, field.key, record.*field.whole);
+        } else {
+            pushFloatOnTable(L, field.key, record.*field.real);
+        }
     }
 }
 
@@ -94,7 +115,9 @@ void pushExtraTable(lua_State* L, const std::vector<luaStringPair>& pairs)
 {
     lua_newtable(L);
     for (const luaStringPair& pair : pairs) {
-        pushStringOnTable(L, pair.key, pair.value);
+        lua_pushlstring(L, pair.key.data(), pair.key.size());
+        lua_pushlstring(L, pair.value.data(), pair.value.size());
+        lua_rawset(L, -3);
     }
 }
 
@@ -114,7 +137,9 @@ void pullPlanetTable(lua_State* L, planetData& record)
 }
 
 // The whole of a set once its arguments are known to be good: the record,
-// then the extra data rebuilt as a text copy of every pair of the table.
+// then the extra data rebuilt as a text copy of every pair of the table. Past
+// the record nothing here can raise (the walk, the printing and the text
+// conversions make no Lua values), so the pairs are gathered in a local list.
 void writePlanet(lua_State* L, Universe& universe, uint32_t id)
 {
     pullPlanetTable(L, universe.planetDataList[id]);
@@ -167,13 +192,20 @@ int pushGoods(lua_State* L, rapidxml::xml_node<>* planet, const GoodsList& list)
             continue;
         }
         float price = getValF(child, "price");
-        std::string goodName = getVal(child, "name");
-        std::cout << "Pushing: " << goodName << " x " << price << std::endl;
+        // The name is read in place: a string held here would outlive an error.
+        rapidxml::xml_attribute<>* name = child->first_attribute("name");
+        const char* goodName = name ? name->value() : "";
+        size_t nameSize = name ? name->value_size() : 0;
+        std::cout << "Pushing: ";
+        std::cout.write(goodName, static_cast<std::streamsize>(nameSize));
+        std::cout << " x " << price << std::endl;
         if (!lua_checkstack(L, 4)) {
             break; // more goods than the script could receive
         }
         lua_newtable(L);
-        pushStringOnTable(L, "name", goodName);
+        lua_pushstring(L, "name");
+        lua_pushlstring(L, goodName, nameSize);
+        lua_rawset(L, -3);
         pushFloatOnTable(L, "price", price);
         count++;
     }
@@ -241,8 +273,8 @@ int getPlanetData(lua_State* L)
     if (!universe) {
         return 0;
     }
-    pushPlanetTable(L, universe->getPlanetData(static_cast<uint32_t>(id)));
-    pushExtraTable(L, universe->getExtraPlanetData(static_cast<uint32_t>(id)));
+    pushPlanetTable(L, recordOf(*universe, id));
+    pushExtraTable(L, extraOf(*universe, id));
     return 2;
 }
 
@@ -270,8 +302,8 @@ int decodePlanetName(lua_State* L)
     if (!universe) {
         return 0;
     }
-    planetData record = universe->getPlanetData(static_cast<uint32_t>(id));
-    lua_pushlstring(L, record.name.data(), record.name.size());
+    const std::string& name = recordOf(*universe, id).name;
+    lua_pushlstring(L, name.data(), name.size());
     return 1;
 }
 

@@ -9,6 +9,7 @@
 #include "luaHelpers.h"
 #include "planetBridge.h"
 #include "player.h"
+#include "scriptState.h"
 #include "worldState.h"
 
 #include <lua.hpp>
@@ -26,9 +27,9 @@ void* registryPointer(lua_State* L, const char* key)
     return address;
 }
 
-void registryInsertPointer(lua_State* L, void* address, const std::string& key)
+void registryInsertPointer(lua_State* L, void* address, const char* key)
 {
-    lua_pushlstring(L, key.data(), key.size());
+    lua_pushstring(L, key);
     lua_pushlightuserdata(L, address);
     lua_rawset(L, LUA_REGISTRYINDEX);
 }
@@ -67,26 +68,28 @@ const HostFunction hostFunctions[] = {
 
 } // namespace
 
-void registryInsert(lua_State* L, float& value, const std::string& key) { registryInsertPointer(L, &value, key); }
+void registryInsert(lua_State* L, float& value, const char* key) { registryInsertPointer(L, &value, key); }
 
-void registryInsert(lua_State* L, int32_t* value, const std::string& key) { registryInsertPointer(L, value, key); }
+void registryInsert(lua_State* L, int32_t* value, const char* key) { registryInsertPointer(L, value, key); }
 
-void registryInsert(lua_State* L, bool* value, const std::string& key) { registryInsertPointer(L, value, key); }
+void registryInsert(lua_State* L, bool* value, const char* key) { registryInsertPointer(L, value, key); }
 
-void registryInsert(lua_State* L, const char* value, const std::string& key)
+void registryInsert(lua_State* L, const char* value, const char* key)
 {
-    lua_pushlstring(L, key.data(), key.size());
+    lua_pushstring(L, key);
     lua_pushstring(L, value);
     lua_rawset(L, LUA_REGISTRYINDEX);
 }
 
-float getLuaFloat(lua_State* L, const std::string& key)
+float getLuaFloat(lua_State* L, const char* key)
 {
-    float* value = static_cast<float*>(registryPointer(L, key.c_str()));
+    float* value = static_cast<float*>(registryPointer(L, key));
     return value ? *value : 0.0f;
 }
 
-void registerGameObjects(Universe& universe, lua_State* L)
+namespace {
+
+void storeGameObjects(Universe& universe, lua_State* L)
 {
     if (universe.player) {
         registryInsert(L, universe.player->getWorldPointer(), "iPlayerWorld");
@@ -108,24 +111,47 @@ void registerGameObjects(Universe& universe, lua_State* L)
     lua_rawset(L, LUA_REGISTRYINDEX);
 }
 
-void initLua(Universe& universe, lua_State* L)
+// Stores the entries (and the universe's when asked). Entries left pointing at
+// a player that a load has just deleted would be read after it is gone, so
+// this must not fail: with the collector resting no finalizer can raise, and
+// the few bytes it needs are granted.
+void storeEntries(Universe& universe, lua_State* L, bool withUniverse)
 {
-    registryInsertPointer(L, &universe, "thisUniverse");
-    registerGameObjects(universe, L);
-    std::cout << "Add:" << static_cast<void*>(universe.universeRoot) << std::endl;
-
-    for (const HostFunction& host : hostFunctions) {
-        registerHostFunction(L, host.global, host.function);
-    }
-
-    int base = lua_gettop(L);
-    pushLuaGlobal(L, "addUI");
-    if (lua_pcall(L, 0, LUA_MULTRET, 0) != 0) {
+    holdScriptLimits(L, true);
+    auto store = [&universe, withUniverse](lua_State* state) {
+        if (withUniverse) {
+            registryInsertPointer(state, &universe, "thisUniverse");
+        }
+        storeGameObjects(universe, state);
+    };
+    if (runProtected(L, store) != 0) {
         std::cout << "Lua event error, " << luaErrorText(L, -1) << std::endl;
         lua_pop(L, 1);
-        return;
     }
-    lua_settop(L, base);
+    holdScriptLimits(L, false);
+}
+
+} // namespace
+
+void registerGameObjects(Universe& universe, lua_State* L) { storeEntries(universe, L, false); }
+
+void initLua(Universe& universe, lua_State* L)
+{
+    storeEntries(universe, L, true);
+    std::cout << "Add:" << static_cast<void*>(universe.universeRoot) << std::endl;
+
+    auto start = [](lua_State* state) {
+        for (const HostFunction& host : hostFunctions) {
+            registerHostFunction(state, host.global, host.function);
+        }
+        pushLuaGlobal(state, "addUI");
+        if (callScript(state, "addUI", 0) != 0) {
+            reportScriptError(state, "Lua event error, ");
+        }
+    };
+    if (runProtected(L, start) != 0) {
+        reportScriptError(L, "Lua event error, ");
+    }
 }
 
 int getPlayerWorld(lua_State* L)

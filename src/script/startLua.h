@@ -3,27 +3,27 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 struct lua_State;
 class Universe;
 
-/// Stores the registry entries and host functions, then calls the script's "addUI" once.
+/// Stores the registry entries and host functions, then calls the script's "addUI" once;
+/// an error on the way is printed as a failed "addUI".
 void initLua(Universe& universe, lua_State* L);
 /// Stores "XMLUniverse" and the four player entries again, for a new universe root and player,
 /// and counts the game in "iGameNumber" (1 for the game started, one more for each load).
 void registerGameObjects(Universe& universe, lua_State* L);
 
 /// Stores the float's address under the key.
-void registryInsert(lua_State* L, float& value, const std::string& key);
+void registryInsert(lua_State* L, float& value, const char* key);
 /// Stores the address under the key.
-void registryInsert(lua_State* L, int32_t* value, const std::string& key);
+void registryInsert(lua_State* L, int32_t* value, const char* key);
 /// Stores the address under the key.
-void registryInsert(lua_State* L, bool* value, const std::string& key);
+void registryInsert(lua_State* L, bool* value, const char* key);
 /// Stores a Lua copy of the text under the key.
-void registryInsert(lua_State* L, const char* value, const std::string& key);
+void registryInsert(lua_State* L, const char* value, const char* key);
 /// The float behind a float entry; 0 when the entry is missing.
-float getLuaFloat(lua_State* L, const std::string& key);
+float getLuaFloat(lua_State* L, const char* key);
 
 // Host functions, registered as the script's globals by initLua.
 /// "getPlayerWorld": the player's world number.

@@ -1,11 +1,13 @@
 // Displays: drawing and input routing to their elements, the creation
 // exchange with the script's "addUI" and the update exchange with its
-// "updateUI". Neither exchange lets an error in the script escape: every call
-// into the script is a protected call, and everything read from its answer
-// goes through lookups that cannot raise.
+// "updateUI". Neither exchange lets a Lua error escape: each runs as one
+// protected part (the script's call inside it under its budget), reads the
+// answers through raw lookups that run no metamethod, and keeps no C++ object
+// alive across a Lua call that could raise.
 #include "uiDisplay.h"
 
 #include "luaHelpers.h"
+#include "scriptState.h"
 #include "worldState.h"
 
 #include <lua.hpp>
@@ -74,35 +76,44 @@ Font* fontAt(const std::vector<Font*>& fonts, float index)
     return i >= 0 && static_cast<size_t>(i) < fonts.size() ? fonts[i] : fonts[0];
 }
 
-// Builds the element a creation table of a known type describes.
-uiDisplayBase* buildElement(lua_State* L, int type, const std::vector<Font*>& fonts)
+// The numbers of a creation table; which of them an element uses depends on its type.
+struct CreationValues {
+    float x1, y1, x2, y2;
+    float font, initialState;
+    float arrowWidth, leftVal, rightVal, curVal;
+};
+
+CreationValues readCreationValues(lua_State* L)
 {
-    float x1 = getLuaTableFloat(L, "x1", -1);
-    float y1 = getLuaTableFloat(L, "y1", -1);
-    float x2 = getLuaTableFloat(L, "x2", -1);
-    float y2 = getLuaTableFloat(L, "y2", -1);
+    CreationValues v;
+    v.x1 = getLuaTableFloat(L, "x1", -1);
+    v.y1 = getLuaTableFloat(L, "y1", -1);
+    v.x2 = getLuaTableFloat(L, "x2", -1);
+    v.y2 = getLuaTableFloat(L, "y2", -1);
+    v.font = getLuaTableFloat(L, "font", -1);
+    v.initialState = getLuaTableFloat(L, "initialState", -1);
+    v.arrowWidth = getLuaTableFloat(L, "arrowWidth", -1);
+    v.leftVal = getLuaTableFloat(L, "leftVal", -1);
+    v.rightVal = getLuaTableFloat(L, "rightVal", -1);
+    v.curVal = getLuaTableFloat(L, "curVal", -1);
+    return v;
+}
+
+// Builds the element of a known type from values already read; touches no Lua.
+uiDisplayBase* buildElement(int type, const CreationValues& v, const std::string& text,
+                            const std::vector<Font*>& fonts)
+{
     switch (type) {
     case 1:
-        return new uiButton(x1, y1, x2, y2, fontAt(fonts, getLuaTableFloat(L, "font", -1)),
-                            getLuaTableString(L, "text", -1),
-                            luaNumberToInt(getLuaTableFloat(L, "initialState", -1)));
+        return new uiButton(v.x1, v.y1, v.x2, v.y2, fontAt(fonts, v.font), text, luaNumberToInt(v.initialState));
     case 2:
-    case 4: {
-        float arrowWidth = getLuaTableFloat(L, "arrowWidth", -1);
-        float leftVal = getLuaTableFloat(L, "leftVal", -1);
-        float rightVal = getLuaTableFloat(L, "rightVal", -1);
-        float curVal = getLuaTableFloat(L, "curVal", -1);
-        if (type == 2) {
-            return new uiSlider(x1, y1, x2, y2, arrowWidth, leftVal, rightVal, curVal);
-        }
-        return new uiScroller(x1, y1, x2, y2, arrowWidth, leftVal, rightVal, curVal);
-    }
+        return new uiSlider(v.x1, v.y1, v.x2, v.y2, v.arrowWidth, v.leftVal, v.rightVal, v.curVal);
     case 3:
-        return new uiBar(x1, y1, x2, y2, getLuaTableFloat(L, "leftVal", -1), getLuaTableFloat(L, "rightVal", -1),
-                         getLuaTableFloat(L, "curVal", -1));
+        return new uiBar(v.x1, v.y1, v.x2, v.y2, v.leftVal, v.rightVal, v.curVal);
+    case 4:
+        return new uiScroller(v.x1, v.y1, v.x2, v.y2, v.arrowWidth, v.leftVal, v.rightVal, v.curVal);
     default:
-        return new uiBox(x1, y1, x2, y2, getLuaTableString(L, "text", -1),
-                         fontAt(fonts, getLuaTableFloat(L, "font", -1)), type == 6);
+        return new uiBox(v.x1, v.y1, v.x2, v.y2, text, fontAt(fonts, v.font), type == 6);
     }
 }
 
@@ -195,7 +206,23 @@ bool uiDisplay::update(Universe& universe, std::vector<Font*> fonts, lua_State* 
         elements[i]->exportVals(floats[i], strings[i]);
     }
 
-    int base = lua_gettop(L);
+    // The reports, the call and the answers, as one protected part: an error
+    // outside the script's own call (memory, a finalizer) ends the exchange
+    // with its line, and the answers not yet handled are dropped.
+    auto exchange = [&](lua_State* state) { exchangeWithScript(state, universe, fonts, floats, strings); };
+    if (runProtected(L, exchange) != 0) {
+        reportScriptError(L, "LUA encountered an error in uiDisplay update function: ");
+    }
+    for (uiDisplayBase* element : elements) {
+        element->modified = false;
+    }
+    return !elements.empty();
+}
+
+void uiDisplay::exchangeWithScript(lua_State* L, Universe& universe, const std::vector<Font*>& fonts,
+                                   const std::vector<std::vector<float>>& floats,
+                                   const std::vector<std::vector<std::string>>& strings)
+{
     lua_checkstack(L, 2);
     pushLuaGlobal(L, "updateUI");
     lua_pushlstring(L, name.data(), name.size());
@@ -223,34 +250,36 @@ bool uiDisplay::update(Universe& universe, std::vector<Font*> fonts, lua_State* 
     stackDump(L);
     std::cout << "numArgs " << numArgs << std::endl;
 
-    if (lua_pcall(L, numArgs, LUA_MULTRET, 0) != 0) {
-        std::cout << "LUA encountered an error in uiDisplay update function: " << luaErrorText(L, -1) << std::endl;
-        lua_pop(L, 1);
+    if (callScript(L, "updateUI", numArgs) != 0) {
+        reportScriptError(L, "LUA encountered an error in uiDisplay update function: ");
     }
     std::cout << "pcall done, top of uidisplay organization" << std::endl;
     stackDump(L);
 
-    for (uiDisplayBase* element : elements) {
-        element->modified = false;
-    }
-
     // The answers, last first; each is removed exactly once.
-    while (lua_gettop(L) > base) {
+    while (lua_gettop(L) > 0) {
         if (!lua_istable(L, -1)) {
             std::cout << "Error in uidisplay, update function: LUA script returned non-table type: "
                       << luaL_typename(L, -1) << std::endl;
             lua_pop(L, 1);
             continue;
         }
-        std::string target = getLuaTableString(L, "name", -1);
+        // The answer's name stays on the stack, under the answer, while the
+        // elements are walked.
+        size_t targetSize = 0;
+        const char* target = pushLuaTableText(L, "name", lua_gettop(L), targetSize);
+        lua_insert(L, -2);
         for (size_t i = 0; i < elements.size();) {
-            if (elements[i]->name != target) {
+            const std::string& elementName = elements[i]->name;
+            if (elementName.size() != targetSize || std::memcmp(elementName.data(), target, targetSize) != 0) {
                 i++;
                 continue;
             }
-            std::cout << "Table match " << elements[i]->name << std::endl;
+            std::cout << "Table match " << elementName << std::endl;
             if (getLuaTableFloat(L, "delete", -1) == 1.0f) {
-                std::cout << "Deleting " << target << std::endl;
+                std::cout << "Deleting ";
+                std::cout.write(target, static_cast<std::streamsize>(targetSize));
+                std::cout << std::endl;
                 delete elements[i];
                 elements.erase(elements.begin() + static_cast<std::ptrdiff_t>(i));
                 continue;
@@ -258,6 +287,7 @@ bool uiDisplay::update(Universe& universe, std::vector<Font*> fonts, lua_State* 
             elements[i]->importVals(L);
             i++;
         }
+        lua_remove(L, -2);
         if (getLuaTableBool(L, "new", -1)) {
             std::cout << "New found" << std::endl;
             addElement(universe, fonts, L);
@@ -265,7 +295,6 @@ bool uiDisplay::update(Universe& universe, std::vector<Font*> fonts, lua_State* 
             lua_pop(L, 1);
         }
     }
-    return !elements.empty();
 }
 
 void discardDisplays(std::vector<uiDisplay>& displays)
@@ -281,44 +310,50 @@ void uiEvent(Universe& universe, std::vector<float>& values, std::vector<Font*> 
     if (values.empty()) {
         return;
     }
-    int base = lua_gettop(L);
-    if (!lua_checkstack(L, static_cast<int>(values.size()) + 1)) {
-        return;
-    }
-    pushLuaGlobal(L, "addUI");
-    for (float value : values) {
-        lua_pushnumber(L, value);
-    }
-    std::cout << "Event type " << values[0] << " calling" << std::endl;
-    if (lua_pcall(L, static_cast<int>(values.size()), LUA_MULTRET, 0) != 0) {
-        std::cout << "Lua event error, " << luaErrorText(L, -1) << std::endl;
-        lua_pop(L, 1);
-        return;
-    }
-    std::cout << "LUA called" << std::endl;
-    stackDump(L);
+    auto exchange = [&](lua_State* state) {
+        if (!lua_checkstack(state, static_cast<int>(values.size()) + 1)) {
+            return;
+        }
+        pushLuaGlobal(state, "addUI");
+        for (float value : values) {
+            lua_pushnumber(state, value);
+        }
+        std::cout << "Event type " << values[0] << " calling" << std::endl;
+        if (callScript(state, "addUI", static_cast<int>(values.size())) != 0) {
+            reportScriptError(state, "Lua event error, ");
+            return;
+        }
+        std::cout << "LUA called" << std::endl;
+        stackDump(state);
 
-    int results = lua_gettop(L) - base;
-    if (results == 1) {
-        lua_pop(L, 1);
-        return;
-    }
-    if (results < 1 || lua_type(L, -1) != LUA_TSTRING) {
-        std::cout << "Error, display name undefined in LUA, aborting, LUA stack dump follows" << std::endl;
-        stackDump(L);
-        lua_settop(L, base);
-        return;
-    }
-    std::string displayName = lua_tostring(L, -1);
-    universe.uiDisplays.push_back(uiDisplay(displayName));
-    std::cout << "Set name: " << displayName << std::endl;
-    lua_pop(L, 1);
-    while (lua_gettop(L) > base) {
-        addElement(universe, fonts, L);
+        int results = lua_gettop(state);
+        if (results == 1) {
+            lua_pop(state, 1);
+            return;
+        }
+        if (results < 1 || lua_type(state, -1) != LUA_TSTRING) {
+            std::cout << "Error, display name undefined in LUA, aborting, LUA stack dump follows" << std::endl;
+            stackDump(state);
+            lua_settop(state, 0);
+            return;
+        }
+        size_t nameSize = 0;
+        const char* displayName = lua_tolstring(state, -1, &nameSize);
+        universe.uiDisplays.push_back(uiDisplay(std::string(displayName, nameSize)));
+        std::cout << "Set name: " << universe.uiDisplays.back().name << std::endl;
+        lua_pop(state, 1);
+        while (lua_gettop(state) > 0) {
+            addElement(universe, fonts, state);
+        }
+    };
+    // A Lua error outside the script's call (memory, a finalizer) is reported
+    // the same way; the elements built so far stay.
+    if (runProtected(L, exchange) != 0) {
+        reportScriptError(L, "Lua event error, ");
     }
 }
 
-void addElement(Universe& universe, std::vector<Font*> fonts, lua_State* L)
+void addElement(Universe& universe, const std::vector<Font*>& fonts, lua_State* L)
 {
     int type = typeDecoder(L);
     if (type == 0) {
@@ -327,14 +362,21 @@ void addElement(Universe& universe, std::vector<Font*> fonts, lua_State* L)
         lua_pop(L, 1);
         return;
     }
-    uiDisplayBase* element = buildElement(L, type, fonts);
-    std::string elementName = getLuaTableString(L, "name", -1);
+    // Everything is read before anything is built, and the two texts stay on
+    // the stack until they are copied: no C++ object lives across a Lua call.
+    int table = lua_gettop(L);
+    CreationValues values = readCreationValues(L);
+    size_t textSize = 0;
+    const char* text = pushLuaTableText(L, "text", table, textSize);
+    size_t nameSize = 0;
+    const char* elementName = pushLuaTableText(L, "name", table, nameSize);
+    uiDisplayBase* element = buildElement(type, values, std::string(text, textSize), fonts);
     if (universe.uiDisplays.empty()) {
         delete element; // no display to take it
     } else {
-        universe.uiDisplays.back().addDisplay(element, elementName);
+        universe.uiDisplays.back().addDisplay(element, std::string(elementName, nameSize));
     }
-    lua_pop(L, 1);
+    lua_pop(L, 3);
 }
 
 int typeDecoder(lua_State* L)

@@ -220,6 +220,12 @@ public:
 
     std::string name;
     std::vector<uiDisplayBase*> elements;
+
+private:
+    // The part of update that works on the Lua state: reports, call, answers.
+    void exchangeWithScript(lua_State* L, Universe& universe, const std::vector<Font*>& fonts,
+                            const std::vector<std::vector<float>>& floats,
+                            const std::vector<std::vector<std::string>>& strings);
 };
 
 /// Destroys the elements of every display and empties the list (used when a
@@ -231,7 +237,7 @@ void uiEvent(Universe& universe, std::vector<float>& values, std::vector<Font*> 
 
 /// Builds one element from the creation table on top of the stack, appends it
 /// to the newest display and pops the table.
-void addElement(Universe& universe, std::vector<Font*> fonts, lua_State* L);
+void addElement(Universe& universe, const std::vector<Font*>& fonts, lua_State* L);
 
 /// The element type number (1..6, 0 for none) of the table on top of the stack.
 int typeDecoder(lua_State* L);
