@@ -8,6 +8,8 @@
 #include "player.h"
 #include "projectile.h"
 #include "ship.h"
+#include "timer.h"
+#include "timerClasses.h"
 #include "worldState.h"
 
 #include "testSupport.h"
@@ -16,6 +18,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -56,6 +59,7 @@ void windowPixels()
 // the first few of them described.
 struct Difference {
     int pixels = 0;
+    int worst = 0;  // the largest difference of any channel, in levels
     std::string where;
 };
 
@@ -64,8 +68,11 @@ Difference compare(const std::vector<unsigned char>& a, const std::vector<unsign
     Difference d;
     for (size_t i = 0; i < a.size(); i += 4) {
         bool differs = false;
-        for (size_t k = 0; k < 3; ++k)
-            differs |= std::abs(a[i + k] - b[i + k]) > 1;
+        for (size_t k = 0; k < 3; ++k) {
+            int levels = std::abs(a[i + k] - b[i + k]);
+            differs |= levels > 1;
+            d.worst = std::max(d.worst, levels);
+        }
         if (!differs)
             continue;
         if (++d.pixels <= 5) {
@@ -272,6 +279,62 @@ TEST_F(ShippedGame, GatheredShotsAndShipsShowTheSamePictureOnlyWhereOrderCannotS
         EXPECT_GT(testsupport::litPixels(), 2000) << c.name;
         EXPECT_EQ(d.pixels, 0) << c.name << ":" << d.where;
     }
+}
+
+TEST_F(ShippedGame, GatheredExplosionsAndShockwavesShowTheSamePictureOnlyWhereOrderCannotShow)
+{
+    // Explosions of every age heaped on one another, with shockwave rings among
+    // them in the list: a different order of the two pictures would show
+    // wherever the blending covers.
+    WorldState& here = world();
+    here.ships.clear();
+    const int now = static_cast<int>(testClock) + 5000;
+    auto stage = [&] {
+        for (TimerBase* timer : here.timers)
+            delete timer;
+        here.timers.clear();
+        seedRandom(7);
+        for (int i = 0; i < 90; ++i) {
+            point at = {400.0f + 13.0f * (i % 9), 250.0f + 11.0f * (i / 9)};
+            int born = now - 1 - (i * 37) % 1000;
+            standardExplosion(at, here, born);
+            if (i % 9 == 4)
+                here.timers.push_back(new TShockwave(0, born + 2000, 200, born - 300, 2000, at));
+        }
+    };
+    struct Case {
+        const char* name;
+        GLenum destination;
+    };
+    for (const Case& c : {Case{"adding", GL_ONE}, Case{"covering", GL_ONE_MINUS_SRC_ALPHA}}) {
+        Difference d = drawnBothWays([&] {
+            stage();
+            testsupport::gameCamera(450.0f, 300.0f, 600.0f);
+            glEnable(GL_TEXTURE_2D);
+            glEnable(GL_BLEND);
+            glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+            glTranslatef(0.0f, 0.0f, -1.0f);
+            glBlendFunc(GL_SRC_ALPHA, c.destination);
+            glColor4f(0.0f, 1.0f, 0.0f, 1.0f);
+            runTimer(now, here);
+            // The rings leave their colour current, gathered or not.
+            GLfloat colour[4] = {};
+            glGetFloatv(GL_CURRENT_COLOR, colour);
+            EXPECT_FLOAT_EQ(colour[0], 1.0f) << c.name;
+            EXPECT_FLOAT_EQ(colour[3], 0.3f) << c.name;
+        });
+        EXPECT_GT(testsupport::litPixels(), 20000) << c.name;
+        // The rasteriser puts corners on steps of 1/256 pixel, and a corner the
+        // processor turned may land one step from where the matrix puts it, so
+        // that a pixel centred on that edge changes sides: heaped this deep, a
+        // few pixels on the squares' edges may differ by the faint rim of one
+        // picture. An order that showed would change thousands.
+        EXPECT_LE(d.pixels, 4) << c.name << ":" << d.where;
+        EXPECT_LE(d.worst, 6) << c.name << ":" << d.where;
+    }
+    for (TimerBase* timer : here.timers)
+        delete timer;
+    here.timers.clear();
 }
 
 TEST_F(ShippedGame, TheShippedFrameIsTheSamePictureBatched)
