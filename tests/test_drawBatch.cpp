@@ -3,6 +3,7 @@
 #include "drawBatch.h"
 
 #include "font.h"
+#include "glowTrail.h"
 #include "gameMain.h"
 #include "loadGalaxy.h"
 #include "player.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <list>
@@ -335,6 +337,77 @@ TEST_F(ShippedGame, GatheredExplosionsAndShockwavesShowTheSamePictureOnlyWhereOr
     for (TimerBase* timer : here.timers)
         delete timer;
     here.timers.clear();
+}
+
+TEST_F(ShippedGame, GatheredGlowRibbonsShowTheSamePictureOnlyWhereOrderCannotShow)
+{
+    // Ribbons of the shipped ships' colours winding across one another, with
+    // gaps where their owners were hidden, and ribbons too short to draw; a
+    // sprite at each owner after its ribbon, as the ship pass draws them, one
+    // of them without a picture, so that it shows the colour its ribbon left.
+    struct Ribbon {
+        int length;
+        int hiddenFrom, hiddenTo;  // the samples recorded while the owner was hidden
+        int samples;
+    };
+    const Ribbon ribbons[] = {{40, -1, -1, 60}, {25, 10, 14, 40}, {60, -1, -1, 30}, {30, 0, 50, 60},
+                              {12, -1, -1, 1},  {0, -1, -1, 10},  {50, 5, 6, 70},   {35, 20, 40, 45}};
+    std::vector<GlowTrail> trails;
+    std::vector<point> owners;
+    const std::vector<shipDataStruct>& types = game->universe->shipTypes;
+    for (size_t k = 0; k < std::size(ribbons); ++k) {
+        const Ribbon& r = ribbons[k];
+        const shipDataStruct& type = types[k % types.size()];
+        auto at = [&](int i) {
+            float a = 0.13f * static_cast<float>(i) + static_cast<float>(k);
+            return point{450.0f + (60.0f + 3.0f * i) * std::cos(a), 300.0f + (40.0f + 2.0f * i) * std::sin(a)};
+        };
+        trails.push_back(GlowTrail(r.length, at(0), 20, 10.0f, type.red, type.green, type.blue,
+                                   game->universe->emitters));
+        for (int i = 0; i < r.samples; ++i) {
+            trails.back().setVisibility(i < r.hiddenFrom || i >= r.hiddenTo);
+            trails.back().update(at(i), 20);
+        }
+        owners.push_back(at(r.samples));
+    }
+    struct Case {
+        const char* name;
+        GLenum destination;
+    };
+    for (const Case& c : {Case{"adding", GL_ONE}, Case{"covering", GL_ONE_MINUS_SRC_ALPHA}}) {
+        GLfloat colour[2][4] = {};
+        int run = 0;
+        Difference d = drawnBothWays([&] {
+            testsupport::gameCamera(450.0f, 300.0f, 600.0f);
+            glEnable(GL_TEXTURE_2D);
+            glEnable(GL_BLEND);
+            glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+            glTranslatef(0.0f, 0.0f, -1.0f);
+            glBlendFunc(GL_SRC_ALPHA, c.destination);
+            glColor4f(0.0f, 1.0f, 0.0f, 1.0f);
+            {
+                drawbatch::SpritePass pass;
+                for (size_t k = 0; k < trails.size(); ++k) {
+                    const uint32_t sprite = k == 2 ? 0 : textureAt(textures, TEXEXPLOSION);
+                    trails[k].draw(owners[k]);
+                    if (drawbatch::gatherSquare(sprite, owners[k], 30.0f, 0.0f, 1.0f))
+                        continue;
+                    glBindTexture(GL_TEXTURE_2D, sprite);
+                    glPushMatrix();
+                    glTranslatef(owners[k].x, owners[k].y, 0.0f);
+                    drawTexturedSquare(30.0f);
+                    glPopMatrix();
+                    glBindTexture(GL_TEXTURE_2D, 0);
+                }
+            }
+            glGetFloatv(GL_CURRENT_COLOR, colour[run++]);
+        });
+        EXPECT_GT(testsupport::litPixels(), 20000) << c.name;
+        EXPECT_EQ(d.pixels, 0) << c.name << ":" << d.where;
+        // The last ribbon's colour is left current either way.
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(colour[0][i], colour[1][i]) << c.name << ", channel " << i;
+    }
 }
 
 TEST_F(ShippedGame, TheShippedFrameIsTheSamePictureBatched)

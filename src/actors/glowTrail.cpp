@@ -1,11 +1,13 @@
 // Drawing a trail as a tapering ribbon with the "glowTrail" shader.
 #include "glowTrail.h"
 
+#include "drawBatch.h"
 #include "emitterList.h"
 
 #include <GL/glew.h>
 
 #include <iostream>
+#include <vector>
 
 GlowTrail::GlowTrail() : Trail(), program(0) {}
 
@@ -26,26 +28,22 @@ void GlowTrail::draw(point current) const
         return;
     const uint32_t s = sampleCount();
 
-    glUseProgram(static_cast<GLuint>(program));
-    glBegin(GL_QUAD_STRIP);
+    // Built afresh for each ribbon, kept so that a frame allocates nothing.
+    static std::vector<drawbatch::RibbonVertex> strip;
+    strip.clear();
+    auto pair = [&](point here, point before, float offset) {
+        strip.push_back({{here.x, here.y, before.x, before.y}, {red, green, blue, -offset}});
+        strip.push_back({{here.x, here.y, before.x, before.y}, {red, green, blue, offset}});
+    };
     // Oldest piece first; the offset, carried in alpha, grows towards the owner.
     for (uint32_t i = 1; i < s; ++i) {
         uint32_t a = (head + i + 1) % s;
         uint32_t b = previousSample(a);
         if (!pointVisible[a] || !pointVisible[b])
             continue;
-        float offset = static_cast<float>(i) / static_cast<float>(length) * width;
-        glColor4f(red, green, blue, -offset);
-        glVertex4f(points[a].x, points[a].y, points[b].x, points[b].y);
-        glColor4f(red, green, blue, offset);
-        glVertex4f(points[a].x, points[a].y, points[b].x, points[b].y);
+        pair(points[a], points[b], static_cast<float>(i) / static_cast<float>(length) * width);
     }
-    if (pointVisible[head] && pointVisible[previousSample(head)]) {
-        glColor4f(red, green, blue, -width);
-        glVertex4f(current.x, current.y, points[head].x, points[head].y);
-        glColor4f(red, green, blue, width);
-        glVertex4f(current.x, current.y, points[head].x, points[head].y);
-    }
-    glEnd();
-    glUseProgram(0);
+    if (pointVisible[head] && pointVisible[previousSample(head)])
+        pair(current, points[head], width);
+    drawbatch::drawRibbon(static_cast<uint32_t>(program), strip.data(), strip.size());
 }

@@ -1,4 +1,5 @@
-// Gathering textured squares by texture, and runs of squares in one glBegin.
+// Gathering textured squares by texture and ribbons by program, and runs of
+// squares in one glBegin.
 #include "drawBatch.h"
 
 #include <GL/glew.h>
@@ -16,6 +17,15 @@ struct Bucket {
     uint32_t texture;
     std::vector<float> corners;
 };
+
+// The ribbons of one program gathered in the open pass, joined into one strip.
+struct Strip {
+    uint32_t program;
+    std::vector<drawbatch::RibbonVertex> vertices;
+};
+
+std::vector<Strip> strips;
+size_t stripsInUse = 0;
 
 // Buckets in the order their textures first came; kept between passes so that
 // a frame allocates nothing once the buckets have grown.
@@ -67,8 +77,44 @@ Bucket& bucketFor(uint32_t texture)
     return bucket;
 }
 
+void drawStrip(uint32_t program, const drawbatch::RibbonVertex* vertices, size_t count)
+{
+    glUseProgram(static_cast<GLuint>(program));
+    glBegin(GL_QUAD_STRIP);
+    for (size_t i = 0; i < count; ++i) {
+        const float* p = vertices[i].position;
+        glColor4fv(vertices[i].colour);
+        glVertex4f(p[0], p[1], p[2], p[3]);
+    }
+    glEnd();
+    glUseProgram(0);
+}
+
+Strip& stripFor(uint32_t program)
+{
+    for (size_t i = 0; i < stripsInUse; ++i)
+        if (strips[i].program == program)
+            return strips[i];
+    if (stripsInUse == strips.size())
+        strips.push_back(Strip{program, {}});
+    Strip& strip = strips[stripsInUse++];
+    strip.program = program;
+    strip.vertices.clear();
+    return strip;
+}
+
+void flushStrips()
+{
+    for (size_t i = 0; i < stripsInUse; ++i) {
+        drawStrip(strips[i].program, strips[i].vertices.data(), strips[i].vertices.size());
+        strips[i].vertices.clear();
+    }
+    stripsInUse = 0;
+}
+
 void flush()
 {
+    flushStrips();
     if (bucketsInUse == 0)
         return;
     reportError();
@@ -133,6 +179,28 @@ bool gatherSquare(uint32_t texture, point centre, float s, float degrees, float 
         out.push_back(centre.y + (-sn * k[2] + cs * k[3]));
     }
     return true;
+}
+
+void drawRibbon(uint32_t program, const RibbonVertex* vertices, size_t count)
+{
+    // Fewer than two pairs make no quad: drawn alone it shows nothing.
+    if (!gathering || count < 4) {
+        drawStrip(program, vertices, count);
+        return;
+    }
+    std::vector<RibbonVertex>& strip = stripFor(program).vertices;
+    // Between two ribbons, the last vertex of the one and the first of the next
+    // twice each: the quads they add have no area, so the join draws nothing.
+    if (!strip.empty()) {
+        RibbonVertex last = strip.back();
+        strip.push_back(last);
+        strip.push_back(last);
+        strip.push_back(vertices[0]);
+        strip.push_back(vertices[0]);
+    }
+    strip.insert(strip.end(), vertices, vertices + count);
+    // The colour stays current after the ribbon, as if it had been drawn.
+    glColor4fv(vertices[count - 1].colour);
 }
 
 void drawSquares(uint32_t texture, const Square* squares, size_t count)
