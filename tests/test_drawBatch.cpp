@@ -351,7 +351,8 @@ TEST_F(ShippedGame, GatheredGlowRibbonsShowTheSamePictureOnlyWhereOrderCannotSho
         int samples;
     };
     const Ribbon ribbons[] = {{40, -1, -1, 60}, {25, 10, 14, 40}, {60, -1, -1, 30}, {30, 0, 50, 60},
-                              {12, -1, -1, 1},  {0, -1, -1, 10},  {50, 5, 6, 70},   {35, 20, 40, 45}};
+                              {12, -1, -1, 1},  {0, -1, -1, 10},  {50, 5, 6, 70},   {35, 20, 40, 45},
+                              {20, 2, 21, 21},  {20, 0, 21, 21},  {45, -1, -1, 50}};
     std::vector<GlowTrail> trails;
     std::vector<point> owners;
     const std::vector<shipDataStruct>& types = game->universe->shipTypes;

@@ -7,7 +7,6 @@
 #include <GL/glew.h>
 
 #include <iostream>
-#include <vector>
 
 GlowTrail::GlowTrail() : Trail(), program(0) {}
 
@@ -28,22 +27,37 @@ void GlowTrail::draw(point current) const
         return;
     const uint32_t s = sampleCount();
 
-    // Built afresh for each ribbon, kept so that a frame allocates nothing.
-    static std::vector<drawbatch::RibbonVertex> strip;
-    strip.clear();
-    auto pair = [&](point here, point before, float offset) {
-        strip.push_back({{here.x, here.y, before.x, before.y}, {red, green, blue, -offset}});
-        strip.push_back({{here.x, here.y, before.x, before.y}, {red, green, blue, offset}});
+    // The strip's pairs of vertices, oldest piece first; the offset, carried in
+    // alpha, grows towards the owner.
+    auto pairs = [&](auto&& pair) {
+        for (uint32_t i = 1; i < s; ++i) {
+            uint32_t a = (head + i + 1) % s;
+            uint32_t b = previousSample(a);
+            if (!pointVisible[a] || !pointVisible[b])
+                continue;
+            pair(points[a], points[b], static_cast<float>(i) / static_cast<float>(length) * width);
+        }
+        if (pointVisible[head] && pointVisible[previousSample(head)])
+            pair(current, points[head], width);
     };
-    // Oldest piece first; the offset, carried in alpha, grows towards the owner.
-    for (uint32_t i = 1; i < s; ++i) {
-        uint32_t a = (head + i + 1) % s;
-        uint32_t b = previousSample(a);
-        if (!pointVisible[a] || !pointVisible[b])
-            continue;
-        pair(points[a], points[b], static_cast<float>(i) / static_cast<float>(length) * width);
+
+    // Inside the ship pass the ribbon waits to be drawn with the others of its program.
+    if (std::vector<drawbatch::RibbonVertex>* strip = drawbatch::beginRibbon(static_cast<uint32_t>(program))) {
+        pairs([&](point here, point before, float offset) {
+            strip->push_back({{here.x, here.y, before.x, before.y}, {red, green, blue, -offset}});
+            strip->push_back({{here.x, here.y, before.x, before.y}, {red, green, blue, offset}});
+        });
+        drawbatch::endRibbon();
+        return;
     }
-    if (pointVisible[head] && pointVisible[previousSample(head)])
-        pair(current, points[head], width);
-    drawbatch::drawRibbon(static_cast<uint32_t>(program), strip.data(), strip.size());
+    glUseProgram(static_cast<GLuint>(program));
+    glBegin(GL_QUAD_STRIP);
+    pairs([&](point here, point before, float offset) {
+        glColor4f(red, green, blue, -offset);
+        glVertex4f(here.x, here.y, before.x, before.y);
+        glColor4f(red, green, blue, offset);
+        glVertex4f(here.x, here.y, before.x, before.y);
+    });
+    glEnd();
+    glUseProgram(0);
 }

@@ -26,6 +26,11 @@ struct Strip {
 
 std::vector<Strip> strips;
 size_t stripsInUse = 0;
+// The strip the ribbon being gathered goes to, and where that ribbon begins.
+std::vector<drawbatch::RibbonVertex>* openStrip = nullptr;
+uint32_t openProgram = 0;
+size_t ribbonStart = 0;
+bool joined = false;
 
 // Buckets in the order their textures first came; kept between passes so that
 // a frame allocates nothing once the buckets have grown.
@@ -181,26 +186,40 @@ bool gatherSquare(uint32_t texture, point centre, float s, float degrees, float 
     return true;
 }
 
-void drawRibbon(uint32_t program, const RibbonVertex* vertices, size_t count)
+std::vector<RibbonVertex>* beginRibbon(uint32_t program)
 {
-    // Fewer than two pairs make no quad: drawn alone it shows nothing.
-    if (!gathering || count < 4) {
-        drawStrip(program, vertices, count);
+    if (!gathering)
+        return nullptr;
+    Strip& strip = stripFor(program);
+    openStrip = &strip.vertices;
+    openProgram = program;
+    // Room for the join to the ribbon before, filled once this one's first vertex is known.
+    joined = !strip.vertices.empty();
+    if (joined)
+        strip.vertices.resize(strip.vertices.size() + 4);
+    ribbonStart = strip.vertices.size();
+    return openStrip;
+}
+
+void endRibbon()
+{
+    std::vector<RibbonVertex>& strip = *openStrip;
+    const size_t count = strip.size() - ribbonStart;
+    // A ribbon without a visible piece draws nothing and needs no join.
+    if (count == 0) {
+        strip.resize(ribbonStart - (joined ? 4 : 0));
         return;
     }
-    std::vector<RibbonVertex>& strip = stripFor(program).vertices;
     // Between two ribbons, the last vertex of the one and the first of the next
     // twice each: the quads they add have no area, so the join draws nothing.
-    if (!strip.empty()) {
-        RibbonVertex last = strip.back();
-        strip.push_back(last);
-        strip.push_back(last);
-        strip.push_back(vertices[0]);
-        strip.push_back(vertices[0]);
+    if (joined) {
+        strip[ribbonStart - 4] = strip[ribbonStart - 5];
+        strip[ribbonStart - 3] = strip[ribbonStart - 5];
+        strip[ribbonStart - 2] = strip[ribbonStart];
+        strip[ribbonStart - 1] = strip[ribbonStart];
     }
-    strip.insert(strip.end(), vertices, vertices + count);
     // The colour stays current after the ribbon, as if it had been drawn.
-    glColor4fv(vertices[count - 1].colour);
+    glColor4fv(strip.back().colour);
 }
 
 void drawSquares(uint32_t texture, const Square* squares, size_t count)

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace drawbatch {
 
@@ -42,9 +43,12 @@ struct RibbonVertex {
     float colour[4];
 };
 
-/// Draws a ribbon as one quad strip through program, or, inside a gathering
-/// pass, joins it to the pass's strip of that program, drawn when the pass ends.
-void drawRibbon(uint32_t program, const RibbonVertex* vertices, size_t count);
+/// Where the quad-strip vertices of a ribbon drawn through program go inside a
+/// gathering pass; null when no pass gathers it, and the caller draws it itself.
+std::vector<RibbonVertex>* beginRibbon(uint32_t program);
+/// Ends the ribbon begun by beginRibbon, joined to the ribbons gathered before it
+/// by quads without area; they are drawn when the pass ends.
+void endRibbon();
 
 // A square of a run drawn in one glBegin; colour, when given, is set before it.
 struct Square {
