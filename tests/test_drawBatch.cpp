@@ -3,11 +3,14 @@
 #include "drawBatch.h"
 
 #include "font.h"
+#include "glowTrail.h"
 #include "gameMain.h"
 #include "loadGalaxy.h"
 #include "player.h"
 #include "projectile.h"
 #include "ship.h"
+#include "timer.h"
+#include "timerClasses.h"
 #include "worldState.h"
 
 #include "testSupport.h"
@@ -16,7 +19,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <list>
@@ -56,6 +61,7 @@ void windowPixels()
 // the first few of them described.
 struct Difference {
     int pixels = 0;
+    int worst = 0;  // the largest difference of any channel, in levels
     std::string where;
 };
 
@@ -64,8 +70,11 @@ Difference compare(const std::vector<unsigned char>& a, const std::vector<unsign
     Difference d;
     for (size_t i = 0; i < a.size(); i += 4) {
         bool differs = false;
-        for (size_t k = 0; k < 3; ++k)
-            differs |= std::abs(a[i + k] - b[i + k]) > 1;
+        for (size_t k = 0; k < 3; ++k) {
+            int levels = std::abs(a[i + k] - b[i + k]);
+            differs |= levels > 1;
+            d.worst = std::max(d.worst, levels);
+        }
         if (!differs)
             continue;
         if (++d.pixels <= 5) {
@@ -271,6 +280,134 @@ TEST_F(ShippedGame, GatheredShotsAndShipsShowTheSamePictureOnlyWhereOrderCannotS
         });
         EXPECT_GT(testsupport::litPixels(), 2000) << c.name;
         EXPECT_EQ(d.pixels, 0) << c.name << ":" << d.where;
+    }
+}
+
+TEST_F(ShippedGame, GatheredExplosionsAndShockwavesShowTheSamePictureOnlyWhereOrderCannotShow)
+{
+    // Explosions of every age heaped on one another, with shockwave rings among
+    // them in the list: a different order of the two pictures would show
+    // wherever the blending covers.
+    WorldState& here = world();
+    here.ships.clear();
+    const int now = static_cast<int>(testClock) + 5000;
+    auto stage = [&] {
+        for (TimerBase* timer : here.timers)
+            delete timer;
+        here.timers.clear();
+        seedRandom(7);
+        for (int i = 0; i < 90; ++i) {
+            point at = {400.0f + 13.0f * (i % 9), 250.0f + 11.0f * (i / 9)};
+            int born = now - 1 - (i * 37) % 1000;
+            standardExplosion(at, here, born);
+            if (i % 9 == 4)
+                here.timers.push_back(new TShockwave(0, born + 2000, 200, born - 300, 2000, at));
+        }
+    };
+    struct Case {
+        const char* name;
+        GLenum destination;
+    };
+    for (const Case& c : {Case{"adding", GL_ONE}, Case{"covering", GL_ONE_MINUS_SRC_ALPHA}}) {
+        Difference d = drawnBothWays([&] {
+            stage();
+            testsupport::gameCamera(450.0f, 300.0f, 600.0f);
+            glEnable(GL_TEXTURE_2D);
+            glEnable(GL_BLEND);
+            glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+            glTranslatef(0.0f, 0.0f, -1.0f);
+            glBlendFunc(GL_SRC_ALPHA, c.destination);
+            glColor4f(0.0f, 1.0f, 0.0f, 1.0f);
+            runTimer(now, here);
+            // The rings leave their colour current, gathered or not.
+            GLfloat colour[4] = {};
+            glGetFloatv(GL_CURRENT_COLOR, colour);
+            EXPECT_FLOAT_EQ(colour[0], 1.0f) << c.name;
+            EXPECT_FLOAT_EQ(colour[3], 0.3f) << c.name;
+        });
+        EXPECT_GT(testsupport::litPixels(), 20000) << c.name;
+        // The rasteriser puts corners on steps of 1/256 pixel, and a corner the
+        // processor turned may land one step from where the matrix puts it, so
+        // that a pixel centred on that edge changes sides: heaped this deep, a
+        // few pixels on the squares' edges may differ by the faint rim of one
+        // picture. An order that showed would change thousands.
+        EXPECT_LE(d.pixels, 4) << c.name << ":" << d.where;
+        EXPECT_LE(d.worst, 6) << c.name << ":" << d.where;
+    }
+    for (TimerBase* timer : here.timers)
+        delete timer;
+    here.timers.clear();
+}
+
+TEST_F(ShippedGame, GatheredGlowRibbonsShowTheSamePictureOnlyWhereOrderCannotShow)
+{
+    // Ribbons of the shipped ships' colours winding across one another, with
+    // gaps where their owners were hidden, and ribbons too short to draw; a
+    // sprite at each owner after its ribbon, as the ship pass draws them, one
+    // of them without a picture, so that it shows the colour its ribbon left.
+    struct Ribbon {
+        int length;
+        int hiddenFrom, hiddenTo;  // the samples recorded while the owner was hidden
+        int samples;
+    };
+    const Ribbon ribbons[] = {{40, -1, -1, 60}, {25, 10, 14, 40}, {60, -1, -1, 30}, {30, 0, 50, 60},
+                              {12, -1, -1, 1},  {0, -1, -1, 10},  {50, 5, 6, 70},   {35, 20, 40, 45},
+                              {20, 2, 21, 21},  {20, 0, 21, 21},  {45, -1, -1, 50}};
+    std::vector<GlowTrail> trails;
+    std::vector<point> owners;
+    const std::vector<shipDataStruct>& types = game->universe->shipTypes;
+    for (size_t k = 0; k < std::size(ribbons); ++k) {
+        const Ribbon& r = ribbons[k];
+        const shipDataStruct& type = types[k % types.size()];
+        auto at = [&](int i) {
+            float a = 0.13f * static_cast<float>(i) + static_cast<float>(k);
+            return point{450.0f + (60.0f + 3.0f * i) * std::cos(a), 300.0f + (40.0f + 2.0f * i) * std::sin(a)};
+        };
+        trails.push_back(GlowTrail(r.length, at(0), 20, 10.0f, type.red, type.green, type.blue,
+                                   game->universe->emitters));
+        for (int i = 0; i < r.samples; ++i) {
+            trails.back().setVisibility(i < r.hiddenFrom || i >= r.hiddenTo);
+            trails.back().update(at(i), 20);
+        }
+        owners.push_back(at(r.samples));
+    }
+    struct Case {
+        const char* name;
+        GLenum destination;
+    };
+    for (const Case& c : {Case{"adding", GL_ONE}, Case{"covering", GL_ONE_MINUS_SRC_ALPHA}}) {
+        GLfloat colour[2][4] = {};
+        int run = 0;
+        Difference d = drawnBothWays([&] {
+            testsupport::gameCamera(450.0f, 300.0f, 600.0f);
+            glEnable(GL_TEXTURE_2D);
+            glEnable(GL_BLEND);
+            glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+            glTranslatef(0.0f, 0.0f, -1.0f);
+            glBlendFunc(GL_SRC_ALPHA, c.destination);
+            glColor4f(0.0f, 1.0f, 0.0f, 1.0f);
+            {
+                drawbatch::SpritePass pass;
+                for (size_t k = 0; k < trails.size(); ++k) {
+                    const uint32_t sprite = k == 2 ? 0 : textureAt(textures, TEXEXPLOSION);
+                    trails[k].draw(owners[k]);
+                    if (drawbatch::gatherSquare(sprite, owners[k], 30.0f, 0.0f, 1.0f))
+                        continue;
+                    glBindTexture(GL_TEXTURE_2D, sprite);
+                    glPushMatrix();
+                    glTranslatef(owners[k].x, owners[k].y, 0.0f);
+                    drawTexturedSquare(30.0f);
+                    glPopMatrix();
+                    glBindTexture(GL_TEXTURE_2D, 0);
+                }
+            }
+            glGetFloatv(GL_CURRENT_COLOR, colour[run++]);
+        });
+        EXPECT_GT(testsupport::litPixels(), 20000) << c.name;
+        EXPECT_EQ(d.pixels, 0) << c.name << ":" << d.where;
+        // The last ribbon's colour is left current either way.
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(colour[0][i], colour[1][i]) << c.name << ", channel " << i;
     }
 }
 

@@ -1,6 +1,7 @@
 // Drawing a trail as a tapering ribbon with the "glowTrail" shader.
 #include "glowTrail.h"
 
+#include "drawBatch.h"
 #include "emitterList.h"
 
 #include <GL/glew.h>
@@ -26,26 +27,37 @@ void GlowTrail::draw(point current) const
         return;
     const uint32_t s = sampleCount();
 
+    // The strip's pairs of vertices, oldest piece first; the offset, carried in
+    // alpha, grows towards the owner.
+    auto pairs = [&](auto&& pair) {
+        for (uint32_t i = 1; i < s; ++i) {
+            uint32_t a = (head + i + 1) % s;
+            uint32_t b = previousSample(a);
+            if (!pointVisible[a] || !pointVisible[b])
+                continue;
+            pair(points[a], points[b], static_cast<float>(i) / static_cast<float>(length) * width);
+        }
+        if (pointVisible[head] && pointVisible[previousSample(head)])
+            pair(current, points[head], width);
+    };
+
+    // Inside the ship pass the ribbon waits to be drawn with the others of its program.
+    if (std::vector<drawbatch::RibbonVertex>* strip = drawbatch::beginRibbon(static_cast<uint32_t>(program))) {
+        pairs([&](point here, point before, float offset) {
+            strip->push_back({{here.x, here.y, before.x, before.y}, {red, green, blue, -offset}});
+            strip->push_back({{here.x, here.y, before.x, before.y}, {red, green, blue, offset}});
+        });
+        drawbatch::endRibbon();
+        return;
+    }
     glUseProgram(static_cast<GLuint>(program));
     glBegin(GL_QUAD_STRIP);
-    // Oldest piece first; the offset, carried in alpha, grows towards the owner.
-    for (uint32_t i = 1; i < s; ++i) {
-        uint32_t a = (head + i + 1) % s;
-        uint32_t b = previousSample(a);
-        if (!pointVisible[a] || !pointVisible[b])
-            continue;
-        float offset = static_cast<float>(i) / static_cast<float>(length) * width;
+    pairs([&](point here, point before, float offset) {
         glColor4f(red, green, blue, -offset);
-        glVertex4f(points[a].x, points[a].y, points[b].x, points[b].y);
+        glVertex4f(here.x, here.y, before.x, before.y);
         glColor4f(red, green, blue, offset);
-        glVertex4f(points[a].x, points[a].y, points[b].x, points[b].y);
-    }
-    if (pointVisible[head] && pointVisible[previousSample(head)]) {
-        glColor4f(red, green, blue, -width);
-        glVertex4f(current.x, current.y, points[head].x, points[head].y);
-        glColor4f(red, green, blue, width);
-        glVertex4f(current.x, current.y, points[head].x, points[head].y);
-    }
+        glVertex4f(here.x, here.y, before.x, before.y);
+    });
     glEnd();
     glUseProgram(0);
 }

@@ -1,4 +1,5 @@
-// Gathering textured squares by texture, and runs of squares in one glBegin.
+// Gathering textured squares by texture and ribbons by program, and runs of
+// squares in one glBegin.
 #include "drawBatch.h"
 
 #include <GL/glew.h>
@@ -16,6 +17,20 @@ struct Bucket {
     uint32_t texture;
     std::vector<float> corners;
 };
+
+// The ribbons of one program gathered in the open pass, joined into one strip.
+struct Strip {
+    uint32_t program;
+    std::vector<drawbatch::RibbonVertex> vertices;
+};
+
+std::vector<Strip> strips;
+size_t stripsInUse = 0;
+// The strip the ribbon being gathered goes to, and where that ribbon begins.
+std::vector<drawbatch::RibbonVertex>* openStrip = nullptr;
+uint32_t openProgram = 0;
+size_t ribbonStart = 0;
+bool joined = false;
 
 // Buckets in the order their textures first came; kept between passes so that
 // a frame allocates nothing once the buckets have grown.
@@ -67,8 +82,44 @@ Bucket& bucketFor(uint32_t texture)
     return bucket;
 }
 
+void drawStrip(uint32_t program, const drawbatch::RibbonVertex* vertices, size_t count)
+{
+    glUseProgram(static_cast<GLuint>(program));
+    glBegin(GL_QUAD_STRIP);
+    for (size_t i = 0; i < count; ++i) {
+        const float* p = vertices[i].position;
+        glColor4fv(vertices[i].colour);
+        glVertex4f(p[0], p[1], p[2], p[3]);
+    }
+    glEnd();
+    glUseProgram(0);
+}
+
+Strip& stripFor(uint32_t program)
+{
+    for (size_t i = 0; i < stripsInUse; ++i)
+        if (strips[i].program == program)
+            return strips[i];
+    if (stripsInUse == strips.size())
+        strips.push_back(Strip{program, {}});
+    Strip& strip = strips[stripsInUse++];
+    strip.program = program;
+    strip.vertices.clear();
+    return strip;
+}
+
+void flushStrips()
+{
+    for (size_t i = 0; i < stripsInUse; ++i) {
+        drawStrip(strips[i].program, strips[i].vertices.data(), strips[i].vertices.size());
+        strips[i].vertices.clear();
+    }
+    stripsInUse = 0;
+}
+
 void flush()
 {
+    flushStrips();
     if (bucketsInUse == 0)
         return;
     reportError();
@@ -133,6 +184,42 @@ bool gatherSquare(uint32_t texture, point centre, float s, float degrees, float 
         out.push_back(centre.y + (-sn * k[2] + cs * k[3]));
     }
     return true;
+}
+
+std::vector<RibbonVertex>* beginRibbon(uint32_t program)
+{
+    if (!gathering)
+        return nullptr;
+    Strip& strip = stripFor(program);
+    openStrip = &strip.vertices;
+    openProgram = program;
+    // Room for the join to the ribbon before, filled once this one's first vertex is known.
+    joined = !strip.vertices.empty();
+    if (joined)
+        strip.vertices.resize(strip.vertices.size() + 4);
+    ribbonStart = strip.vertices.size();
+    return openStrip;
+}
+
+void endRibbon()
+{
+    std::vector<RibbonVertex>& strip = *openStrip;
+    const size_t count = strip.size() - ribbonStart;
+    // A ribbon without a visible piece draws nothing and needs no join.
+    if (count == 0) {
+        strip.resize(ribbonStart - (joined ? 4 : 0));
+        return;
+    }
+    // Between two ribbons, the last vertex of the one and the first of the next
+    // twice each: the quads they add have no area, so the join draws nothing.
+    if (joined) {
+        strip[ribbonStart - 4] = strip[ribbonStart - 5];
+        strip[ribbonStart - 3] = strip[ribbonStart - 5];
+        strip[ribbonStart - 2] = strip[ribbonStart];
+        strip[ribbonStart - 1] = strip[ribbonStart];
+    }
+    // The colour stays current after the ribbon, as if it had been drawn.
+    glColor4fv(strip.back().colour);
 }
 
 void drawSquares(uint32_t texture, const Square* squares, size_t count)

@@ -1,11 +1,13 @@
-// Drawing in batches: textured squares gathered by texture and sent with one
-// glBegin for each texture, wherever gathering leaves the picture unchanged.
+// Drawing in batches: textured squares gathered by texture and shader ribbons
+// by program, each sent with one glBegin, wherever gathering leaves the
+// picture unchanged.
 #pragma once
 
 #include "basics.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace drawbatch {
 
@@ -14,12 +16,12 @@ bool enabled();
 /// Switches the batched drawing on or off, so that both can be drawn and compared.
 void setEnabled(bool on);
 
-// A pass (the shots, the ships) whose textured squares may be gathered and
-// drawn together when the pass ends. Squares are gathered only while the pass
-// blends additively, runs no program and lets textures replace the colour:
-// then neither the order of the squares nor the current colour changes the
-// picture. Otherwise, and with batching off, the pass gathers nothing and
-// every object draws itself at once.
+// A pass (the shots, the ships and their ribbons, the timed events) whose
+// textured squares and ribbons may be gathered and drawn together when the
+// pass ends. They are gathered only while the pass blends additively, runs no
+// program and lets textures replace the colour: then neither the order of the
+// draws nor the current colour changes the picture. Otherwise, and with
+// batching off, the pass gathers nothing and every object draws itself at once.
 class SpritePass {
 public:
     SpritePass();
@@ -33,6 +35,20 @@ public:
 /// about the axis (0, 0, axisZ) as glRotatef turns it; false when no pass
 /// gathers it, and the caller draws it itself.
 bool gatherSquare(uint32_t texture, point centre, float s, float degrees, float axisZ);
+
+// A vertex of a shader-shaped ribbon: position x, y, z, w and colour r, g, b, a,
+// as the ribbon's program reads them.
+struct RibbonVertex {
+    float position[4];
+    float colour[4];
+};
+
+/// Where the quad-strip vertices of a ribbon drawn through program go inside a
+/// gathering pass; null when no pass gathers it, and the caller draws it itself.
+std::vector<RibbonVertex>* beginRibbon(uint32_t program);
+/// Ends the ribbon begun by beginRibbon, joined to the ribbons gathered before it
+/// by quads without area; they are drawn when the pass ends.
+void endRibbon();
 
 // A square of a run drawn in one glBegin; colour, when given, is set before it.
 struct Square {

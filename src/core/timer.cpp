@@ -2,6 +2,7 @@
 // standard explosion.
 #include "timer.h"
 
+#include "drawBatch.h"
 #include "recorderInput.h"
 #include "shipGrid.h"
 #include "timerClasses.h"
@@ -24,6 +25,8 @@ void addTimer(TimerBase* timer, WorldState& world)
 
 void runTimer(int now, WorldState& world, ShipSearch search)
 {
+    // The events' pictures may be gathered by texture and drawn when the pass ends.
+    drawbatch::SpritePass sprites;
     // Events neither move ships nor remove them, so one grid serves the whole pass.
     std::optional<ShipGrid> grid;
     if (search == ShipSearch::GRID && world.ships.size() >= GRIDLEASTSHIPS && !world.timers.empty())

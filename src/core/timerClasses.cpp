@@ -1,6 +1,7 @@
 // The explosion and shockwave events: their pictures and the shockwave's damage.
 #include "timerClasses.h"
 
+#include "drawBatch.h"
 #include "ship.h"
 #include "shipGrid.h"
 #include "worldState.h"
@@ -28,15 +29,23 @@ void TExplosion::execute(int now, WorldState&)
     // Full size at birth, shrinking linearly to nothing at the end.
     float s = duration > 0 ? static_cast<float>(birthTime + duration - now) / static_cast<float>(duration) * size
                            : 0.0f;
-    glBindTexture(GL_TEXTURE_2D, textureAt(textures, TEXEXPLOSION));
+    // One turn a second one way, half a turn a second the other way.
+    const float forward = static_cast<float>(((now - birthTime) * 360) / 1000);
+    const float back = static_cast<float>(((birthTime - now) * 360) / 2000);
+    const uint32_t texture = textureAt(textures, TEXEXPLOSION);
+    // Inside the timed-event pass both copies wait to be drawn with the others of their texture.
+    if (drawbatch::gatherSquare(texture, position, s, forward, 1.0f)) {
+        drawbatch::gatherSquare(texture, position, s, back, 1.0f);
+        return;
+    }
+    glBindTexture(GL_TEXTURE_2D, texture);
     glPushMatrix();
     glTranslatef(position.x, position.y, 0.0f);
-    // One turn a second one way, half a turn a second the other way.
     glPushMatrix();
-    glRotatef(static_cast<float>(((now - birthTime) * 360) / 1000), 0.0f, 0.0f, 1.0f);
+    glRotatef(forward, 0.0f, 0.0f, 1.0f);
     drawTexturedSquare(s);
     glPopMatrix();
-    glRotatef(static_cast<float>(((birthTime - now) * 360) / 2000), 0.0f, 0.0f, 1.0f);
+    glRotatef(back, 0.0f, 0.0f, 1.0f);
     drawTexturedSquare(s);
     glPopMatrix();
     glBindTexture(GL_TEXTURE_2D, 0);
@@ -57,14 +66,18 @@ void TShockwave::run(int now, WorldState& world, const ShipGrid* ships)
     float r = duration > 0 ? static_cast<float>((now - birthTime) * radius) / static_cast<float>(duration) * 1.56f
                            : 0.0f;
 
+    // The colour stays current after the ring, gathered or not.
     glColor4f(1.0f, 0.0f, 0.0f, 0.3f);
-    glBindTexture(GL_TEXTURE_2D, textureAt(textures, TEXBLAST));
-    glPushMatrix();
-    glTranslatef(position.x, position.y, 0.0f);
-    glRotatef(static_cast<float>(angle), 0.0f, 0.0f, 1.0f);
-    drawTexturedSquare(r);
-    glPopMatrix();
-    glBindTexture(GL_TEXTURE_2D, 0);
+    const uint32_t texture = textureAt(textures, TEXBLAST);
+    if (!drawbatch::gatherSquare(texture, position, r, static_cast<float>(angle), 1.0f)) {
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glPushMatrix();
+        glTranslatef(position.x, position.y, 0.0f);
+        glRotatef(static_cast<float>(angle), 0.0f, 0.0f, 1.0f);
+        drawTexturedSquare(r);
+        glPopMatrix();
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
 
     int32_t elapsed = now - lastDamageTime;
     lastDamageTime = now;
