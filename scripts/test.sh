@@ -6,7 +6,8 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/setup.sh"
 
-jobs="$(nproc)"
+# QUONZEL_JOBS=N keeps the build and the tests to N at a time on a shared machine.
+jobs="${QUONZEL_JOBS:-$(nproc)}"
 
 # The tests need an X display for their OpenGL context; start one when there is none.
 if [ -z "${DISPLAY:-}" ]; then
