@@ -112,6 +112,10 @@ void playFrames(Universe& universe, int frames)
                                         static_cast<unsigned>(i), universe));
     }
     int now = 1000;
+    struct Quiet {
+        Quiet() { quietDrawing(true); }
+        ~Quiet() { quietDrawing(false); }
+    } quiet;
     for (int frame = 0; frame < frames; ++frame) {
         now += FRAMEMS;
         point aim = {player.position.x + 300.0f, player.position.y + 100.0f};

@@ -38,7 +38,8 @@ bool rebuildWorld(Universe& universe, lua_State* L, bool freshEmitters);
 /// The start-up ship and one ship of every other type, then frames of the
 /// player's world as the frame runs them: flight, the gravity tool's two
 /// buttons in turn, every weapon slot fired, wormholes, walls, projectiles,
-/// timed events, stars and ships.
+/// timed events, stars and ships; their drawing goes no further than the
+/// driver's entry points (quietDrawing).
 void playFrames(Universe& universe, int frames);
 
 /// Deletes the ship pictures an input loaded beyond the shipped ones and,

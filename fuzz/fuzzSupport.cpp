@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <streambuf>
 #include <unistd.h>
 
 namespace fuzzsupport {
@@ -25,6 +26,13 @@ namespace {
 const uint32_t SCANMARGIN = 4096;
 
 std::string workspace;
+
+// A stream buffer that takes every character and keeps none.
+class Swallow : public std::streambuf {
+protected:
+    int overflow(int c) override { return traits_type::not_eof(c); }
+    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
 
 void removeWorkspace()
 {
@@ -62,6 +70,12 @@ void quietStdout()
         dup2(null, 1);
         close(null);
     }
+    // The lines are still formatted, but not flushed into a system call each:
+    // the loaders end every line with std::endl.
+    static Swallow swallow;
+    std::cout.rdbuf(&swallow);
+    static char buffer[1 << 16];
+    std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
 }
 
 void openGLContext()

@@ -19,6 +19,10 @@ void quietStdout();
 /// process with a message when there is no display to open it on.
 void openGLContext();
 
+/// While on, the primitives and vertices of the drawing are dropped before
+/// they reach the driver; every other OpenGL call still goes through.
+void quietDrawing(bool on);
+
 /// Makes a fresh temporary copy of the run-time directory (data files,
 /// pictures, shaders, script, font) once per process, in /dev/shm unless
 /// TMPDIR names another place; removed when the process exits normally.

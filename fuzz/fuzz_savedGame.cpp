@@ -76,7 +76,6 @@ void loadAndPlay(const std::string& universeText, const std::string& playerText)
     Universe& universe = *game->universe;
     lua_State* L = game->L;
     fuzzsupport::startInput(universe);
-    boost::filesystem::create_directories(savesRoot() + "/9");
     fuzzsupport::writeFile(savesRoot() + "/9/universeSAV.xml", universeText);
     fuzzsupport::writeFile(savesRoot() + "/9/PlayerDataSAV.xml", playerText);
     double before = gameNumber(L);
@@ -87,6 +86,9 @@ void loadAndPlay(const std::string& universeText, const std::string& playerText)
         askScriptHost(L);
         fuzzsupport::playFrames(universe, PLAYFRAMES);
         askScriptHost(L);
+        // No slot 8 of an earlier input may stand in for this one's save.
+        boost::system::error_code ignored;
+        boost::filesystem::remove_all(savesRoot() + "/8", ignored);
         universe.saveGame("8");
         universe.loadGame("8", L);
         askScriptHost(L);
@@ -141,6 +143,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     if (!seedPath.empty())
         writeSeed(seedPath, universePath);
     startGame();
+    boost::filesystem::create_directories(savesRoot() + "/9");
     return 0;
 }
 
@@ -151,9 +154,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     size_t split = input.find(SEPARATOR);
     std::string universeText = input.substr(0, split);
     std::string playerText = split == std::string::npos ? "" : input.substr(split + SEPARATOR.size());
+    // Slot 9 is written afresh by every input and slot 8 cleared before each
+    // save, so the slots stay between inputs: clearing them would cost a
+    // walk of the directories each time.
     loadAndPlay(universeText, playerText);
-    boost::system::error_code ignored;
-    boost::filesystem::remove_all(savesRoot(), ignored);
     fuzzsupport::endInput(*game->universe, false);
     return 0;
 }

@@ -35,6 +35,11 @@ cmake --build "$build" -j "$jobs_build" --target "${targets[@]}" >/dev/null
 export ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy LP_NUM_THREADS=0
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# Shorter allocation stacks and a smaller quarantine of freed memory: the
+# loader targets allocate on every element, and the sanitizer's bookkeeping of
+# each allocation would otherwise cost as much as the input itself. A use
+# after free is still caught within the last 32 MB freed.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-malloc_context_size=10:quarantine_size_mb=32}"
 
 # One target's run; its summary goes to stdout, status 1 when it found something.
 run_target() {
