@@ -354,7 +354,11 @@ std::vector<char> readXMLText(const std::string& fileName)
     std::ifstream file(fileName, std::ios::binary);
     if (!file)
         throw std::runtime_error("cannot open file " + fileName);
-    std::vector<char> buffer((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // Read in blocks rather than a character at a time.
+    std::vector<char> buffer;
+    char block[16384];
+    while (file.read(block, sizeof block) || file.gcount() > 0)
+        buffer.insert(buffer.end(), block, block + file.gcount());
     if (file.bad())
         throw std::runtime_error("cannot open file " + fileName);
     buffer.push_back('\0');
