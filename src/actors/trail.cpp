@@ -40,7 +40,7 @@ void Trail::setVisibility(bool v) { visible = v; }
 
 const std::vector<point>& Trail::getPoints() const { return points; }
 
-const std::vector<bool>& Trail::getPointVisible() const { return pointVisible; }
+const std::vector<uint8_t>& Trail::getPointVisible() const { return pointVisible; }
 
 uint32_t Trail::getHead() const { return head; }
 

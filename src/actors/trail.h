@@ -26,8 +26,9 @@ public:
 
     /// The sample positions in ring order.
     const std::vector<point>& getPoints() const;
-    /// Per sample, whether it was recorded while visible.
-    const std::vector<bool>& getPointVisible() const;
+    /// Per sample, whether it was recorded while visible (one byte a sample:
+    /// the trails read these on every draw, and packed bits cost more to read).
+    const std::vector<uint8_t>& getPointVisible() const;
     /// Index of the newest sample.
     uint32_t getHead() const;
     /// Time gathered towards the next sample, in ms.
@@ -46,6 +47,6 @@ protected:
     float width;
     float red, green, blue;
     std::vector<point> points;
-    std::vector<bool> pointVisible;
+    std::vector<uint8_t> pointVisible;
     bool visible;
 };
