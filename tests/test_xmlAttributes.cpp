@@ -309,6 +309,19 @@ TEST(XmlAttributes, FilesThatCannotBeLoadedGiveOneLineMessages)
     loadXMLFile("good.xml", buffer, doc);
     ASSERT_NE(doc.first_node("root"), nullptr);
     EXPECT_NE(doc.first_node("root")->first_node("c"), nullptr);
+
+    // Files are read in blocks: every byte of sizes around and across the
+    // block boundaries comes back once, in order, with the terminator after.
+    for (size_t size : {size_t(0), size_t(1), size_t(16383), size_t(16384), size_t(16385), size_t(100001)}) {
+        std::string text;
+        for (size_t i = 0; i < size; ++i)
+            text += static_cast<char>('a' + (i * 7 + i / 26) % 26);
+        testsupport::writeFile("sized.xml", text);
+        std::vector<char> read = readXMLText("sized.xml");
+        ASSERT_EQ(read.size(), size + 1) << size;
+        EXPECT_EQ(std::string(read.data(), size), text) << size;
+        EXPECT_EQ(read.back(), '\0');
+    }
 }
 
 // The nesting guard must skip exactly what the parser skips. Each construct
