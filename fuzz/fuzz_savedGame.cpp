@@ -29,7 +29,9 @@
 namespace {
 
 const std::string SEPARATOR = "\n=====PlayerDataSAV.xml=====\n";
-const int PLAYFRAMES = 8;
+// Enough frames for every weapon slot to fire once and for walls to be laid
+// with both buttons and let go.
+const int PLAYFRAMES = 7;
 
 // The host functions that read through the registry entries a load renews.
 void askScriptHost(lua_State* L)
