@@ -1,5 +1,5 @@
-// Gathering textured squares by texture and ribbons by program, and runs of
-// squares in one glBegin.
+// Gathering textured squares by texture and ribbons by program, sent as vertex
+// arrays, and runs of squares in one glBegin.
 #include "drawBatch.h"
 
 #include <GL/glew.h>
@@ -82,17 +82,42 @@ Bucket& bucketFor(uint32_t texture)
     return bucket;
 }
 
+// One ribbon strip of a program from the gathered vertices, sent as a vertex
+// array: one call for the whole strip instead of two a vertex.
 void drawStrip(uint32_t program, const drawbatch::RibbonVertex* vertices, size_t count)
 {
+    if (count == 0)
+        return;
     glUseProgram(static_cast<GLuint>(program));
-    glBegin(GL_QUAD_STRIP);
-    for (size_t i = 0; i < count; ++i) {
-        const float* p = vertices[i].position;
-        glColor4fv(vertices[i].colour);
-        glVertex4f(p[0], p[1], p[2], p[3]);
-    }
-    glEnd();
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glVertexPointer(4, GL_FLOAT, sizeof(drawbatch::RibbonVertex), vertices[0].position);
+    glColorPointer(4, GL_FLOAT, sizeof(drawbatch::RibbonVertex), vertices[0].colour);
+    glDrawArrays(GL_QUAD_STRIP, 0, static_cast<GLsizei>(count));
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    // A colour array leaves the current colour undefined; it stays the last
+    // vertex's, as if the strip had been drawn vertex by vertex.
+    glColor4fv(vertices[count - 1].colour);
     glUseProgram(0);
+}
+
+// The squares of one texture, four corners each as s, t, x, y, sent as one
+// vertex array.
+void drawCorners(uint32_t texture, const std::vector<float>& corners)
+{
+    glBindTexture(GL_TEXTURE_2D, texture);
+    if (corners.empty())
+        return;
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glTexCoordPointer(2, GL_FLOAT, 4 * sizeof(float), corners.data());
+    glVertexPointer(2, GL_FLOAT, 4 * sizeof(float), corners.data() + 2);
+    glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(corners.size() / 4));
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    // The current texture corner as the last square's last corner left it.
+    glTexCoord2f(corners[corners.size() - 4], corners[corners.size() - 3]);
 }
 
 Strip& stripFor(uint32_t program)
@@ -124,14 +149,7 @@ void flush()
         return;
     reportError();
     for (size_t i = 0; i < bucketsInUse; ++i) {
-        const std::vector<float>& c = buckets[i].corners;
-        glBindTexture(GL_TEXTURE_2D, buckets[i].texture);
-        glBegin(GL_QUADS);
-        for (size_t k = 0; k < c.size(); k += 4) {
-            glTexCoord2f(c[k], c[k + 1]);
-            glVertex2f(c[k + 2], c[k + 3]);
-        }
-        glEnd();
+        drawCorners(buckets[i].texture, buckets[i].corners);
         buckets[i].corners.clear();
     }
     glBindTexture(GL_TEXTURE_2D, 0);
