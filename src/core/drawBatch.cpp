@@ -4,6 +4,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -12,10 +13,12 @@ namespace {
 bool batching = true;
 
 // The squares of one texture gathered in the open pass: four corners each, as
-// texture s, t and position x, y.
+// texture s, t and position x, y. Those wholly inside the view apart from
+// those that may cross its edge, which the driver must clip.
 struct Bucket {
     uint32_t texture;
     std::vector<float> corners;
+    std::vector<float> edgeCorners;
 };
 
 // The ribbons of one program gathered in the open pass, joined into one strip.
@@ -32,12 +35,97 @@ uint32_t openProgram = 0;
 size_t ribbonStart = 0;
 bool joined = false;
 
+// The colour the last gathered ribbon left current, set again once the strips are drawn.
+float ribbonColour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+bool ribbonColourSet = false;
+
+// The view of the open pass as a rectangle of the plane z = 0, known when the
+// matrices map that plane onto the window without turning or tilting it (the
+// world camera and the window projections do). A piece wholly inside the
+// inner rectangle needs no clipping; one wholly beyond the outer one shows
+// nothing and is left out. A driver sends a whole run of vertices through its
+// slow clipping path when any of them lies outside, so the pieces at the edge
+// are drawn apart from the others; where blending adds, the order of the
+// pieces cannot show.
+struct View {
+    bool known = false;
+    float inX0 = 0, inX1 = 0, inY0 = 0, inY1 = 0;
+    float outX0 = 0, outX1 = 0, outY0 = 0, outY1 = 0;
+};
+View view;
+// Room for the rounding of the driver's own transformation, as a share of the
+// view; the depth, the same for every vertex of the plane, needs less (the
+// world camera puts the plane just beyond its near plane).
+const double VIEWMARGIN = 1e-3;
+const double DEPTHMARGIN = 1e-5;
+
+// Where a piece lies against the view: inside, crossing its edge, or beyond it.
+enum Place { INSIDE, EDGE, BEYOND };
+
+// The place of a box, and the sides of the view it lies wholly beyond (one bit a side).
+struct BoxPlace {
+    bool inside;
+    unsigned beyond;
+};
+
+BoxPlace placeOfBox(float x0, float x1, float y0, float y1)
+{
+    BoxPlace p{false, 0};
+    if (!view.known)
+        return p;
+    p.inside = x0 >= view.inX0 && x1 <= view.inX1 && y0 >= view.inY0 && y1 <= view.inY1;
+    p.beyond = (x1 < view.outX0 ? 1u : 0u) | (x0 > view.outX1 ? 2u : 0u) | (y1 < view.outY0 ? 4u : 0u) |
+               (y0 > view.outY1 ? 8u : 0u);
+    return p;
+}
+
+void readView()
+{
+    view.known = false;
+    // A muted or failing driver may write nothing: the identity then.
+    GLfloat p[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    GLfloat m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    glGetFloatv(GL_PROJECTION_MATRIX, p);
+    glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    // c = p m, column-major as the driver keeps them.
+    double c[16];
+    for (int col = 0; col < 4; ++col)
+        for (int row = 0; row < 4; ++row) {
+            double sum = 0.0;
+            for (int k = 0; k < 4; ++k)
+                sum += static_cast<double>(p[k * 4 + row]) * static_cast<double>(m[col * 4 + k]);
+            c[col * 4 + row] = sum;
+        }
+    // For (x, y, 0, 1): clip x = c0 x + c12, clip y = c5 y + c13, clip z and w fixed.
+    const double w = c[15];
+    if (c[1] != 0 || c[4] != 0 || c[2] != 0 || c[6] != 0 || c[3] != 0 || c[7] != 0 || !(w > 0) || c[0] == 0 ||
+        c[5] == 0 || !(std::fabs(c[14]) <= w * (1.0 - DEPTHMARGIN)))
+        return;
+    auto span = [](double scale, double shift, double limit, float& lo, float& hi) {
+        double a = (-limit - shift) / scale;
+        double b = (limit - shift) / scale;
+        lo = static_cast<float>(std::min(a, b));
+        hi = static_cast<float>(std::max(a, b));
+    };
+    span(c[0], c[12], w * (1.0 - VIEWMARGIN), view.inX0, view.inX1);
+    span(c[5], c[13], w * (1.0 - VIEWMARGIN), view.inY0, view.inY1);
+    span(c[0], c[12], w * (1.0 + VIEWMARGIN), view.outX0, view.outX1);
+    span(c[5], c[13], w * (1.0 + VIEWMARGIN), view.outY0, view.outY1);
+    const float all[8] = {view.inX0, view.inX1, view.inY0, view.inY1, view.outX0, view.outX1, view.outY0, view.outY1};
+    bool finite = true;
+    for (float v : all)
+        finite = finite && std::isfinite(v);
+    view.known = finite;
+}
+
 // Buckets in the order their textures first came; kept between passes so that
 // a frame allocates nothing once the buckets have grown.
 std::vector<Bucket> buckets;
 size_t bucketsInUse = 0;
 int passDepth = 0;
 bool gathering = false;
+// Whether the open pass took a square, drawn or left out as beyond the view.
+bool squaresGathered = false;
 
 // Whether blending adds each fragment to what is there: a sum does not depend
 // on the order of its terms, so the squares may be drawn in any order.
@@ -75,15 +163,17 @@ Bucket& bucketFor(uint32_t texture)
         if (buckets[i].texture == texture)
             return buckets[i];
     if (bucketsInUse == buckets.size())
-        buckets.push_back(Bucket{texture, {}});
+        buckets.push_back(Bucket{texture, {}, {}});
     Bucket& bucket = buckets[bucketsInUse++];
     bucket.texture = texture;
     bucket.corners.clear();
+    bucket.edgeCorners.clear();
     return bucket;
 }
 
 // One ribbon strip of a program from the gathered vertices, sent as a vertex
-// array: one call for the whole strip instead of two a vertex.
+// array: one call for the whole strip instead of two a vertex. The current
+// colour is left undefined.
 void drawStrip(uint32_t program, const drawbatch::RibbonVertex* vertices, size_t count)
 {
     if (count == 0)
@@ -96,17 +186,69 @@ void drawStrip(uint32_t program, const drawbatch::RibbonVertex* vertices, size_t
     glDrawArrays(GL_QUAD_STRIP, 0, static_cast<GLsizei>(count));
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
-    // A colour array leaves the current colour undefined; it stays the last
-    // vertex's, as if the strip had been drawn vertex by vertex.
-    glColor4fv(vertices[count - 1].colour);
     glUseProgram(0);
 }
 
-// The squares of one texture, four corners each as s, t, x, y, sent as one
-// vertex array.
-void drawCorners(uint32_t texture, const std::vector<float>& corners)
+// Appends vertices to a strip, joined to what is there by quads without area:
+// the last vertex there and the first new one twice each.
+void appendJoined(std::vector<drawbatch::RibbonVertex>& to, const drawbatch::RibbonVertex* from, size_t count)
 {
-    glBindTexture(GL_TEXTURE_2D, texture);
+    if (count == 0)
+        return;
+    if (!to.empty()) {
+        drawbatch::RibbonVertex last = to.back();
+        to.push_back(last);
+        to.push_back(last);
+        to.push_back(from[0]);
+        to.push_back(from[0]);
+    }
+    to.insert(to.end(), from, from + count);
+}
+
+// The quads of a strip, pair k to pair k + 1, parted into runs of quads wholly
+// inside the view and runs that may cross its edge; quads wholly beyond it are
+// left out. A ribbon vertex lands within |offset| (its alpha) of its point.
+void splitStrip(const std::vector<drawbatch::RibbonVertex>& strip, std::vector<drawbatch::RibbonVertex>& inside,
+                std::vector<drawbatch::RibbonVertex>& edge)
+{
+    inside.clear();
+    edge.clear();
+    const size_t pairs = strip.size() / 2;
+    auto pairPlace = [&](size_t k) {
+        BoxPlace both{true, ~0u};
+        for (size_t i = 2 * k; i < 2 * k + 2; ++i) {
+            const drawbatch::RibbonVertex& v = strip[i];
+            float r = std::fabs(v.colour[3]) * 1.001f + 0.01f;
+            BoxPlace one = placeOfBox(v.position[0] - r, v.position[0] + r, v.position[1] - r, v.position[1] + r);
+            both.inside = both.inside && one.inside;
+            both.beyond &= one.beyond;
+        }
+        return both;
+    };
+    if (pairs < 2)
+        return;
+    BoxPlace before = pairPlace(0);
+    Place runPlace = BEYOND;
+    size_t runStart = 0;  // the first pair of the open run
+    for (size_t k = 0; k + 1 < pairs; ++k) {
+        BoxPlace after = pairPlace(k + 1);
+        Place quad = (before.beyond & after.beyond) != 0 ? BEYOND : (before.inside && after.inside) ? INSIDE : EDGE;
+        before = after;
+        if (quad == runPlace)
+            continue;
+        if (runPlace != BEYOND)
+            appendJoined(runPlace == INSIDE ? inside : edge, &strip[2 * runStart], 2 * (k - runStart + 1));
+        runPlace = quad;
+        runStart = k;
+    }
+    if (runPlace != BEYOND)
+        appendJoined(runPlace == INSIDE ? inside : edge, &strip[2 * runStart], 2 * (pairs - runStart));
+}
+
+// The squares of one texture, four corners each as s, t, x, y, sent as one
+// vertex array with that texture bound.
+void drawCorners(const std::vector<float>& corners)
+{
     if (corners.empty())
         return;
     glEnableClientState(GL_VERTEX_ARRAY);
@@ -116,8 +258,6 @@ void drawCorners(uint32_t texture, const std::vector<float>& corners)
     glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(corners.size() / 4));
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
-    // The current texture corner as the last square's last corner left it.
-    glTexCoord2f(corners[corners.size() - 4], corners[corners.size() - 3]);
 }
 
 Strip& stripFor(uint32_t program)
@@ -135,23 +275,43 @@ Strip& stripFor(uint32_t program)
 
 void flushStrips()
 {
+    static std::vector<drawbatch::RibbonVertex> inside;
+    static std::vector<drawbatch::RibbonVertex> edge;
     for (size_t i = 0; i < stripsInUse; ++i) {
-        drawStrip(strips[i].program, strips[i].vertices.data(), strips[i].vertices.size());
-        strips[i].vertices.clear();
+        std::vector<drawbatch::RibbonVertex>& all = strips[i].vertices;
+        if (view.known) {
+            splitStrip(all, inside, edge);
+            drawStrip(strips[i].program, inside.data(), inside.size());
+            drawStrip(strips[i].program, edge.data(), edge.size());
+        } else {
+            drawStrip(strips[i].program, all.data(), all.size());
+        }
+        all.clear();
     }
     stripsInUse = 0;
+    // The colour stays the last ribbon's, as if each had been drawn vertex by vertex.
+    if (ribbonColourSet)
+        glColor4fv(ribbonColour);
+    ribbonColourSet = false;
 }
 
 void flush()
 {
     flushStrips();
-    if (bucketsInUse == 0)
+    if (!squaresGathered)
         return;
+    squaresGathered = false;
     reportError();
     for (size_t i = 0; i < bucketsInUse; ++i) {
-        drawCorners(buckets[i].texture, buckets[i].corners);
-        buckets[i].corners.clear();
+        Bucket& bucket = buckets[i];
+        glBindTexture(GL_TEXTURE_2D, bucket.texture);
+        drawCorners(bucket.corners);
+        drawCorners(bucket.edgeCorners);
+        bucket.corners.clear();
+        bucket.edgeCorners.clear();
     }
+    // Every square's last corner has texture corner (1, 0): it stays current, as if drawn one by one.
+    glTexCoord2f(1.0f, 0.0f);
     glBindTexture(GL_TEXTURE_2D, 0);
     bucketsInUse = 0;
 }
@@ -169,6 +329,8 @@ SpritePass::SpritePass()
     if (passDepth++ > 0)
         return;
     gathering = batching && blendingIsAdditive() && texturesReplaceColour();
+    if (gathering)
+        readView();
 }
 
 SpritePass::~SpritePass()
@@ -194,7 +356,14 @@ bool gatherSquare(uint32_t texture, point centre, float s, float degrees, float 
     // x' = cs x + sn y, y' = -sn x + cs y: a turn about -z, or about +z with sn negated.
     const float corner[4][4] = {
         {0.0f, 0.0f, -s, -s}, {0.0f, 1.0f, -s, s}, {1.0f, 1.0f, s, s}, {1.0f, 0.0f, s, -s}};
-    std::vector<float>& out = bucketFor(texture).corners;
+    // The turned square lies within s x sqrt 2 of its centre.
+    float r = std::fabs(s) * 1.4143f + 0.01f;
+    squaresGathered = true;
+    BoxPlace place = placeOfBox(centre.x - r, centre.x + r, centre.y - r, centre.y + r);
+    if (place.beyond != 0)
+        return true;
+    Bucket& bucket = bucketFor(texture);
+    std::vector<float>& out = view.known && !place.inside ? bucket.edgeCorners : bucket.corners;
     for (const float* k : corner) {
         out.push_back(k[0]);
         out.push_back(k[1]);
@@ -238,6 +407,8 @@ void endRibbon()
     }
     // The colour stays current after the ribbon, as if it had been drawn.
     glColor4fv(strip.back().colour);
+    std::copy(strip.back().colour, strip.back().colour + 4, ribbonColour);
+    ribbonColourSet = true;
 }
 
 void drawSquares(uint32_t texture, const Square* squares, size_t count)
