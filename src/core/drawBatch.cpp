@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -22,14 +23,17 @@ struct Bucket {
 };
 
 // The ribbons of one program gathered in the open pass, joined into one strip.
+// Those wholly inside the view apart from those that may cross its edge.
 struct Strip {
     uint32_t program;
     std::vector<drawbatch::RibbonVertex> vertices;
+    std::vector<drawbatch::RibbonVertex> edgeVertices;
 };
 
 std::vector<Strip> strips;
 size_t stripsInUse = 0;
 // The strip the ribbon being gathered goes to, and where that ribbon begins.
+Strip* openRibbon = nullptr;
 std::vector<drawbatch::RibbonVertex>* openStrip = nullptr;
 uint32_t openProgram = 0;
 size_t ribbonStart = 0;
@@ -39,16 +43,15 @@ bool joined = false;
 float ribbonColour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 bool ribbonColourSet = false;
 
-// The view of the open pass as a rectangle of the plane z = 0, known when the
+// The view of the open pass as a rectangle of the plane z = 0, where the
 // matrices map that plane onto the window without turning or tilting it (the
-// world camera and the window projections do). A piece wholly inside the
+// world camera and the window projections do); otherwise the whole plane. A piece wholly inside the
 // inner rectangle needs no clipping; one wholly beyond the outer one shows
 // nothing and is left out. A driver sends a whole run of vertices through its
 // slow clipping path when any of them lies outside, so the pieces at the edge
 // are drawn apart from the others; where blending adds, the order of the
 // pieces cannot show.
 struct View {
-    bool known = false;
     float inX0 = 0, inX1 = 0, inY0 = 0, inY1 = 0;
     float outX0 = 0, outX1 = 0, outY0 = 0, outY1 = 0;
 };
@@ -68,23 +71,26 @@ struct BoxPlace {
     unsigned beyond;
 };
 
-BoxPlace placeOfBox(float x0, float x1, float y0, float y1)
+inline BoxPlace placeOfBox(float x0, float x1, float y0, float y1)
 {
-    BoxPlace p{false, 0};
-    if (!view.known)
-        return p;
+    BoxPlace p;
     p.inside = x0 >= view.inX0 && x1 <= view.inX1 && y0 >= view.inY0 && y1 <= view.inY1;
     p.beyond = (x1 < view.outX0 ? 1u : 0u) | (x0 > view.outX1 ? 2u : 0u) | (y1 < view.outY0 ? 4u : 0u) |
                (y0 > view.outY1 ? 8u : 0u);
     return p;
 }
 
+// Reads the view from the matrices; when it is not a rectangle of the plane,
+// the whole plane counts as inside, so that nothing is parted or left out.
 void readView()
 {
-    view.known = false;
-    // A muted or failing driver may write nothing: the identity then.
-    GLfloat p[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    GLfloat m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const float endless = std::numeric_limits<float>::infinity();
+    view = View{-endless, endless, -endless, endless, -endless, endless, -endless, endless};
+    // A driver that writes nothing (a muted one) leaves them unknown.
+    const float unknown = std::numeric_limits<float>::quiet_NaN();
+    GLfloat p[16], m[16];
+    std::fill(p, p + 16, unknown);
+    std::fill(m, m + 16, unknown);
     glGetFloatv(GL_PROJECTION_MATRIX, p);
     glGetFloatv(GL_MODELVIEW_MATRIX, m);
     // c = p m, column-major as the driver keeps them.
@@ -107,15 +113,18 @@ void readView()
         lo = static_cast<float>(std::min(a, b));
         hi = static_cast<float>(std::max(a, b));
     };
-    span(c[0], c[12], w * (1.0 - VIEWMARGIN), view.inX0, view.inX1);
-    span(c[5], c[13], w * (1.0 - VIEWMARGIN), view.inY0, view.inY1);
-    span(c[0], c[12], w * (1.0 + VIEWMARGIN), view.outX0, view.outX1);
-    span(c[5], c[13], w * (1.0 + VIEWMARGIN), view.outY0, view.outY1);
-    const float all[8] = {view.inX0, view.inX1, view.inY0, view.inY1, view.outX0, view.outX1, view.outY0, view.outY1};
+    View found = view;
+    span(c[0], c[12], w * (1.0 - VIEWMARGIN), found.inX0, found.inX1);
+    span(c[5], c[13], w * (1.0 - VIEWMARGIN), found.inY0, found.inY1);
+    span(c[0], c[12], w * (1.0 + VIEWMARGIN), found.outX0, found.outX1);
+    span(c[5], c[13], w * (1.0 + VIEWMARGIN), found.outY0, found.outY1);
+    const float all[8] = {found.inX0, found.inX1, found.inY0, found.inY1,
+                          found.outX0, found.outX1, found.outY0, found.outY1};
     bool finite = true;
     for (float v : all)
         finite = finite && std::isfinite(v);
-    view.known = finite;
+    if (finite)
+        view = found;
 }
 
 // Buckets in the order their textures first came; kept between passes so that
@@ -266,10 +275,11 @@ Strip& stripFor(uint32_t program)
         if (strips[i].program == program)
             return strips[i];
     if (stripsInUse == strips.size())
-        strips.push_back(Strip{program, {}});
+        strips.push_back(Strip{program, {}, {}});
     Strip& strip = strips[stripsInUse++];
     strip.program = program;
     strip.vertices.clear();
+    strip.edgeVertices.clear();
     return strip;
 }
 
@@ -278,15 +288,14 @@ void flushStrips()
     static std::vector<drawbatch::RibbonVertex> inside;
     static std::vector<drawbatch::RibbonVertex> edge;
     for (size_t i = 0; i < stripsInUse; ++i) {
-        std::vector<drawbatch::RibbonVertex>& all = strips[i].vertices;
-        if (view.known) {
-            splitStrip(all, inside, edge);
-            drawStrip(strips[i].program, inside.data(), inside.size());
-            drawStrip(strips[i].program, edge.data(), edge.size());
-        } else {
-            drawStrip(strips[i].program, all.data(), all.size());
-        }
-        all.clear();
+        Strip& strip = strips[i];
+        // The ribbons at the edge, quad by quad; those inside join the others.
+        splitStrip(strip.edgeVertices, inside, edge);
+        appendJoined(strip.vertices, inside.data(), inside.size());
+        drawStrip(strip.program, strip.vertices.data(), strip.vertices.size());
+        drawStrip(strip.program, edge.data(), edge.size());
+        strip.vertices.clear();
+        strip.edgeVertices.clear();
     }
     stripsInUse = 0;
     // The colour stays the last ribbon's, as if each had been drawn vertex by vertex.
@@ -314,6 +323,35 @@ void flush()
     glTexCoord2f(1.0f, 0.0f);
     glBindTexture(GL_TEXTURE_2D, 0);
     bucketsInUse = 0;
+}
+
+// The sine and cosine of a turn as glRotatef takes it, in degrees. Whole
+// degrees (the explosions and rings turn by those) come from a table made
+// once by the same expressions, so that they are the same floats.
+void turnOf(float degrees, float& sn, float& cs)
+{
+    auto compute = [](float d, float& s, float& c) {
+        float angle = static_cast<float>(static_cast<double>(d) * M_PI / 180.0);
+        s = std::sin(angle);
+        c = std::cos(angle);
+    };
+    static float tableSin[721], tableCos[721];
+    static bool made = false;
+    // A turn of -0 keeps its own signed zeros.
+    if (degrees >= -360.0f && degrees <= 360.0f && !(degrees == 0.0f && std::signbit(degrees))) {
+        int whole = static_cast<int>(degrees);
+        if (static_cast<float>(whole) == degrees) {
+            if (!made) {
+                for (int d = -360; d <= 360; ++d)
+                    compute(static_cast<float>(d), tableSin[d + 360], tableCos[d + 360]);
+                made = true;
+            }
+            sn = tableSin[whole + 360];
+            cs = tableCos[whole + 360];
+            return;
+        }
+    }
+    compute(degrees, sn, cs);
 }
 
 } // namespace
@@ -348,9 +386,8 @@ bool gatherSquare(uint32_t texture, point centre, float s, float degrees, float 
         return false;
     // The rotation as glRotatef builds it about the z axis, so that the
     // corners land where the matrix would put them.
-    float angle = static_cast<float>(static_cast<double>(degrees) * M_PI / 180.0);
-    float sn = std::sin(angle);
-    float cs = std::cos(angle);
+    float sn = 0.0f, cs = 1.0f;
+    turnOf(degrees, sn, cs);
     if (axisZ >= 0.0f)
         sn = -sn;
     // x' = cs x + sn y, y' = -sn x + cs y: a turn about -z, or about +z with sn negated.
@@ -363,7 +400,7 @@ bool gatherSquare(uint32_t texture, point centre, float s, float degrees, float 
     if (place.beyond != 0)
         return true;
     Bucket& bucket = bucketFor(texture);
-    std::vector<float>& out = view.known && !place.inside ? bucket.edgeCorners : bucket.corners;
+    std::vector<float>& out = place.inside ? bucket.corners : bucket.edgeCorners;
     for (const float* k : corner) {
         out.push_back(k[0]);
         out.push_back(k[1]);
@@ -378,6 +415,7 @@ std::vector<RibbonVertex>* beginRibbon(uint32_t program)
     if (!gathering)
         return nullptr;
     Strip& strip = stripFor(program);
+    openRibbon = &strip;
     openStrip = &strip.vertices;
     openProgram = program;
     // Room for the join to the ribbon before, filled once this one's first vertex is known.
@@ -397,18 +435,33 @@ void endRibbon()
         strip.resize(ribbonStart - (joined ? 4 : 0));
         return;
     }
-    // Between two ribbons, the last vertex of the one and the first of the next
-    // twice each: the quads they add have no area, so the join draws nothing.
-    if (joined) {
+    // A ribbon vertex lands within |offset| (its alpha) of its point.
+    float x0 = INFINITY, x1 = -INFINITY, y0 = INFINITY, y1 = -INFINITY;
+    for (size_t i = ribbonStart; i < strip.size(); ++i) {
+        const RibbonVertex& v = strip[i];
+        float r = std::fabs(v.colour[3]);
+        x0 = std::min(x0, v.position[0] - r);
+        x1 = std::max(x1, v.position[0] + r);
+        y0 = std::min(y0, v.position[1] - r);
+        y1 = std::max(y1, v.position[1] + r);
+    }
+    const float margin = 0.01f;
+    // A ribbon that may reach the edge of the view is parted at the end of the pass.
+    // The colour stays current after the ribbon, as if it had been drawn.
+    std::copy(strip.back().colour, strip.back().colour + 4, ribbonColour);
+    ribbonColourSet = true;
+    glColor4fv(ribbonColour);
+    if (!placeOfBox(x0 - margin, x1 + margin, y0 - margin, y1 + margin).inside) {
+        appendJoined(openRibbon->edgeVertices, &strip[ribbonStart], count);
+        strip.resize(ribbonStart - (joined ? 4 : 0));
+    } else if (joined) {
+        // Between two ribbons, the last vertex of the one and the first of the next
+        // twice each: the quads they add have no area, so the join draws nothing.
         strip[ribbonStart - 4] = strip[ribbonStart - 5];
         strip[ribbonStart - 3] = strip[ribbonStart - 5];
         strip[ribbonStart - 2] = strip[ribbonStart];
         strip[ribbonStart - 1] = strip[ribbonStart];
     }
-    // The colour stays current after the ribbon, as if it had been drawn.
-    glColor4fv(strip.back().colour);
-    std::copy(strip.back().colour, strip.back().colour + 4, ribbonColour);
-    ribbonColourSet = true;
 }
 
 void drawSquares(uint32_t texture, const Square* squares, size_t count)

@@ -23,9 +23,9 @@ public:
     virtual ~TimerBase();
 
     /// The frame-clock time from which the event runs.
-    int32_t getStartTime() const;
+    int32_t getStartTime() const { return startTime; }
     /// The frame-clock time after which the event is removed; 0 means never.
-    int32_t getEndTime() const;
+    int32_t getEndTime() const { return endTime; }
 
 protected:
     int32_t startTime;
