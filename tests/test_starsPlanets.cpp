@@ -124,6 +124,64 @@ TEST_F(Bodies, StarReachIsTenRadiiTimesTheDensity)
     EXPECT_TRUE(world().timers.empty());
 }
 
+TEST_F(Bodies, ObjectsAtTheEdgeOfReachAndRadiusAlongAnAxis)
+{
+    // Objects exactly at the reach or the radius along one axis, and one float
+    // step beyond, for a body whose reach is beyond its radius and for one
+    // whose reach is inside it: at the edge they are pulled or swallowed,
+    // beyond it left alone.
+    enum Outcome { PULLED, SWALLOWED, UNTOUCHED };
+    struct Case {
+        const char* name;
+        float radius;
+        float densityAttribute;
+        bool atReach;  // else at the radius
+        bool alongY;
+        bool stepBeyond;
+        Outcome expected;
+    };
+    const Case cases[] = {
+        {"at the reach along x", 100.0f, 1.0f, true, false, false, PULLED},
+        {"beyond the reach along x", 100.0f, 1.0f, true, false, true, UNTOUCHED},
+        {"at the reach along y", 100.0f, 1.0f, true, true, false, PULLED},
+        {"beyond the reach along y", 100.0f, 1.0f, true, true, true, UNTOUCHED},
+        {"at the radius of a body that reaches less far", 100.0f, 0.05f, false, false, false, SWALLOWED},
+        {"beyond the radius of a body that reaches less far", 100.0f, 0.05f, false, true, true, UNTOUCHED},
+        {"at the radius of a body without pull", 300.0f, 0.0f, false, true, false, SWALLOWED},
+    };
+    lookAtOrigin();
+    for (const Case& c : cases) {
+        world().projectiles.clear();
+        world().ships.clear();
+        for (TimerBase* timer : world().timers)
+            delete timer;
+        world().timers.clear();
+        const float density = c.densityAttribute * GRAVITYMULTIPLIER;
+        float edge = c.atReach ? gravityReach(c.radius, density) : c.radius;
+        if (c.stepBeyond)
+            edge = std::nextafter(edge, INFINITY);
+        const point at = c.alongY ? point{0.0f, -edge} : point{edge, 0.0f};
+        Ship& ship = addShip(at);
+        Projectile& shot = addShot(at);
+        const point shotSpeed = {shot.xSpd, shot.ySpd};
+        Star star(point{0, 0}, c.radius, density, 1, "Sun");
+        star.update(world(), &player(), 16);
+        if (c.expected == SWALLOWED) {
+            EXPECT_TRUE(world().ships.empty()) << c.name;
+            EXPECT_TRUE(world().projectiles.empty()) << c.name;
+            EXPECT_EQ(world().timers.size(), 2u) << c.name;
+            continue;
+        }
+        ASSERT_EQ(world().ships.size(), 1u) << c.name;
+        ASSERT_EQ(world().projectiles.size(), 1u) << c.name;
+        const bool pulled = c.expected == PULLED;
+        EXPECT_EQ(ship.collidables.size(), pulled ? 1u : 0u) << c.name;
+        EXPECT_EQ(ship.gravity.x != 0.0f || ship.gravity.y != 0.0f, pulled) << c.name;
+        EXPECT_EQ(shot.xSpd != shotSpeed.x || shot.ySpd != shotSpeed.y, pulled) << c.name;
+        EXPECT_TRUE(world().timers.empty()) << c.name;
+    }
+}
+
 TEST_F(Bodies, SwallowedObjectsExplodeAndThePassGoesOn)
 {
     Star star(point{0, 0}, 100.0f, 1e-6f, 1, "Sun");

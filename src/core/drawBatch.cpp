@@ -168,9 +168,14 @@ bool texturesReplaceColour()
 
 Bucket& bucketFor(uint32_t texture)
 {
+    // Squares come in runs of one texture (the explosions, a volley of shots).
+    static size_t last = 0;
+    if (last < bucketsInUse && buckets[last].texture == texture)
+        return buckets[last];
     for (size_t i = 0; i < bucketsInUse; ++i)
         if (buckets[i].texture == texture)
-            return buckets[i];
+            return buckets[last = i];
+    last = bucketsInUse;
     if (bucketsInUse == buckets.size())
         buckets.push_back(Bucket{texture, {}, {}});
     Bucket& bucket = buckets[bucketsInUse++];
@@ -401,11 +406,14 @@ bool gatherSquare(uint32_t texture, point centre, float s, float degrees, float 
         return true;
     Bucket& bucket = bucketFor(texture);
     std::vector<float>& out = place.inside ? bucket.corners : bucket.edgeCorners;
+    const size_t at = out.size();
+    out.resize(at + 16);
+    float* o = out.data() + at;
     for (const float* k : corner) {
-        out.push_back(k[0]);
-        out.push_back(k[1]);
-        out.push_back(centre.x + (cs * k[2] + sn * k[3]));
-        out.push_back(centre.y + (-sn * k[2] + cs * k[3]));
+        *o++ = k[0];
+        *o++ = k[1];
+        *o++ = centre.x + (cs * k[2] + sn * k[3]);
+        *o++ = centre.y + (-sn * k[2] + cs * k[3]);
     }
     return true;
 }

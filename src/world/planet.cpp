@@ -10,6 +10,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 
@@ -19,6 +20,18 @@ namespace {
 float sphereMass(float radius)
 {
     return static_cast<float>(4.1866666666666665 * static_cast<double>(radius) * radius * radius);
+}
+
+// Whether an object at p lies beyond bound from centre along x or y. Its
+// distance as pointDistance computes it is then beyond bound too: the float
+// square root of a rounded square gives back the number itself, and adding
+// the other square can only make it larger. (Offsets too small to square
+// without underflow are never taken as beyond.)
+inline bool beyondAlongAnAxis(point centre, point p, float bound)
+{
+    float dx = std::fabs(centre.x - p.x);
+    float dy = std::fabs(centre.y - p.y);
+    return (dx > bound && dx > 1e-15f) || (dy > bound && dy > 1e-15f);
 }
 
 } // namespace
@@ -42,7 +55,14 @@ point gravityPull(point body, point object, float d, float radius, float density
 void pullAndSwallow(WorldState& world, point centre, float radius, float density, float mass, int dt)
 {
     const float reach = gravityReach(radius, density);
+    // Beyond both the radius and the reach an object is neither swallowed nor
+    // pulled, so most of a battle far from the body costs no square root.
+    const float bound = std::max(reach, radius);
     for (auto it = world.projectiles.begin(); it != world.projectiles.end();) {
+        if (beyondAlongAnAxis(centre, it->position, bound)) {
+            ++it;
+            continue;
+        }
         float d = pointDistance(centre, it->position);
         if (d <= radius) {
             standardExplosion(it->position, world);
@@ -54,6 +74,10 @@ void pullAndSwallow(WorldState& world, point centre, float radius, float density
         ++it;
     }
     for (auto it = world.ships.begin(); it != world.ships.end();) {
+        if (beyondAlongAnAxis(centre, it->position, bound)) {
+            ++it;
+            continue;
+        }
         float d = pointDistance(centre, it->position);
         if (d <= radius) {
             standardExplosion(it->position, world);
