@@ -39,6 +39,8 @@ public:
     TExplosion(int32_t startTime, int32_t endTime, int32_t birthTime, int32_t duration, point position, float size);
     /// Draws two counter-turning copies of the explosion picture, shrunk by the age.
     void execute(int now, WorldState& world) override;
+    /// The centre of the burst.
+    point getPosition() const { return position; }
 
 private:
     int32_t birthTime;
