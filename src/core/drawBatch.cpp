@@ -16,10 +16,15 @@ bool batching = true;
 // The squares of one texture gathered in the open pass: four corners each, as
 // texture s, t and position x, y. Those wholly inside the view apart from
 // those that may cross its edge, which the driver must clip.
+// Laid out as 16 floats in a row, so that a vector of them is one vertex array.
+struct Corners {
+    float v[16];
+};
+static_assert(sizeof(Corners) == 16 * sizeof(float), "corners packed as one array");
 struct Bucket {
     uint32_t texture;
-    std::vector<float> corners;
-    std::vector<float> edgeCorners;
+    std::vector<Corners> corners;
+    std::vector<Corners> edgeCorners;
 };
 
 // The ribbons of one program gathered in the open pass, joined into one strip.
@@ -261,15 +266,16 @@ void splitStrip(const std::vector<drawbatch::RibbonVertex>& strip, std::vector<d
 
 // The squares of one texture, four corners each as s, t, x, y, sent as one
 // vertex array with that texture bound.
-void drawCorners(const std::vector<float>& corners)
+void drawCorners(const std::vector<Corners>& squares)
 {
-    if (corners.empty())
+    if (squares.empty())
         return;
+    const float* corners = squares[0].v;
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glTexCoordPointer(2, GL_FLOAT, 4 * sizeof(float), corners.data());
-    glVertexPointer(2, GL_FLOAT, 4 * sizeof(float), corners.data() + 2);
-    glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(corners.size() / 4));
+    glTexCoordPointer(2, GL_FLOAT, 4 * sizeof(float), corners);
+    glVertexPointer(2, GL_FLOAT, 4 * sizeof(float), corners + 2);
+    glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(squares.size() * 4));
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
 }
@@ -405,16 +411,15 @@ bool gatherSquare(uint32_t texture, point centre, float s, float degrees, float 
     if (place.beyond != 0)
         return true;
     Bucket& bucket = bucketFor(texture);
-    std::vector<float>& out = place.inside ? bucket.corners : bucket.edgeCorners;
-    const size_t at = out.size();
-    out.resize(at + 16);
-    float* o = out.data() + at;
+    Corners square;
+    float* o = square.v;
     for (const float* k : corner) {
         *o++ = k[0];
         *o++ = k[1];
         *o++ = centre.x + (cs * k[2] + sn * k[3]);
         *o++ = centre.y + (-sn * k[2] + cs * k[3]);
     }
+    (place.inside ? bucket.corners : bucket.edgeCorners).push_back(square);
     return true;
 }
 
