@@ -14,13 +14,24 @@ namespace {
 bool batching = true;
 
 // The squares of one texture gathered in the open pass: four corners each, as
-// texture s, t and position x, y. Those wholly inside the view apart from
+// position x, y. Those wholly inside the view apart from
 // those that may cross its edge, which the driver must clip.
-// Laid out as 16 floats in a row, so that a vector of them is one vertex array.
+// Laid out as 8 floats in a row, so that a vector of them is one vertex array.
+// The texture corners are the same for every square and come from one array.
 struct Corners {
-    float v[16];
+    float v[8];
 };
-static_assert(sizeof(Corners) == 16 * sizeof(float), "corners packed as one array");
+static_assert(sizeof(Corners) == 8 * sizeof(float), "corners packed as one array");
+
+// The texture corners of squares in a row: (0, 0), (0, 1), (1, 1), (1, 0) each.
+const float* textureCorners(size_t squares)
+{
+    static std::vector<float> pattern;
+    const float one[8] = {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f};
+    while (pattern.size() < squares * 8)
+        pattern.insert(pattern.end(), one, one + 8);
+    return pattern.data();
+}
 struct Bucket {
     uint32_t texture;
     std::vector<Corners> corners;
@@ -264,17 +275,16 @@ void splitStrip(const std::vector<drawbatch::RibbonVertex>& strip, std::vector<d
         appendJoined(runPlace == INSIDE ? inside : edge, &strip[2 * runStart], 2 * (pairs - runStart));
 }
 
-// The squares of one texture, four corners each as s, t, x, y, sent as one
-// vertex array with that texture bound.
+// The squares of one texture, four corners each, sent as one vertex array
+// with that texture bound.
 void drawCorners(const std::vector<Corners>& squares)
 {
     if (squares.empty())
         return;
-    const float* corners = squares[0].v;
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glTexCoordPointer(2, GL_FLOAT, 4 * sizeof(float), corners);
-    glVertexPointer(2, GL_FLOAT, 4 * sizeof(float), corners + 2);
+    glTexCoordPointer(2, GL_FLOAT, 0, textureCorners(squares.size()));
+    glVertexPointer(2, GL_FLOAT, 0, squares[0].v);
     glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(squares.size() * 4));
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
@@ -402,8 +412,8 @@ bool gatherSquare(uint32_t texture, point centre, float s, float degrees, float 
     if (axisZ >= 0.0f)
         sn = -sn;
     // x' = cs x + sn y, y' = -sn x + cs y: a turn about -z, or about +z with sn negated.
-    const float corner[4][4] = {
-        {0.0f, 0.0f, -s, -s}, {0.0f, 1.0f, -s, s}, {1.0f, 1.0f, s, s}, {1.0f, 0.0f, s, -s}};
+    // The corners in the order of their texture corners (0, 0), (0, 1), (1, 1), (1, 0).
+    const float corner[4][2] = {{-s, -s}, {-s, s}, {s, s}, {s, -s}};
     // The turned square lies within s x sqrt 2 of its centre.
     float r = std::fabs(s) * 1.4143f + 0.01f;
     squaresGathered = true;
@@ -414,10 +424,8 @@ bool gatherSquare(uint32_t texture, point centre, float s, float degrees, float 
     Corners square;
     float* o = square.v;
     for (const float* k : corner) {
-        *o++ = k[0];
-        *o++ = k[1];
-        *o++ = centre.x + (cs * k[2] + sn * k[3]);
-        *o++ = centre.y + (-sn * k[2] + cs * k[3]);
+        *o++ = centre.x + (cs * k[0] + sn * k[1]);
+        *o++ = centre.y + (-sn * k[0] + cs * k[1]);
     }
     (place.inside ? bucket.corners : bucket.edgeCorners).push_back(square);
     return true;
