@@ -6,6 +6,7 @@
 #include "projectile.h"
 #include "ship.h"
 #include "timer.h"
+#include "walkAhead.h"
 #include "worldState.h"
 
 #include <GL/glew.h>
@@ -92,7 +93,9 @@ void pullAndSwallowAll(WorldState& world, const std::vector<Body>& bodies, int d
         }
         return bodies.size();
     };
+    WalkAhead<std::list<Projectile>> shotsAhead(world.projectiles);
     for (auto it = world.projectiles.begin(); it != world.projectiles.end();) {
+        shotsAhead.step();
         Projectile& shot = *it;
         size_t k = meet(shot.position, [&](const Body& b, float d) {
             shot.addVelocity(gravityPull(b.centre, shot.position, d, b.radius, b.density, b.mass, dt));
@@ -104,7 +107,9 @@ void pullAndSwallowAll(WorldState& world, const std::vector<Body>& bodies, int d
         swallowed.push_back({k, shot.position});
         it = world.projectiles.erase(it);
     }
+    WalkAhead<std::list<Ship>> shipsAhead(world.ships);
     for (auto it = world.ships.begin(); it != world.ships.end();) {
+        shipsAhead.step();
         Ship& ship = *it;
         size_t k = meet(ship.position, [&](const Body& b, float d) {
             ship.registerCollidable(d - b.radius, normalize(point{b.centre.x - ship.position.x,
