@@ -264,10 +264,11 @@ void printSummary(std::ostream& out, const std::vector<benchmark::BenchmarkRepor
     const std::vector<double>* muted = framesOf(MUTED, GOALSIZE);
     if (!recordedBattle.commands.empty()) {
         glrec::Counts c = glrec::count(recordedBattle);
-        uint64_t begins = 0;
+        uint64_t draws = 0;
         for (auto& [mode, n] : c.primitivesByMode)
-            begins += n;
-        out << "  one battle frame at S = " << GOALSIZE << " submits " << begins << " glBegin (";
+            draws += n;
+        out << "  one battle frame at S = " << GOALSIZE << " submits " << draws << " draws (" << c.arrayDraws
+            << " of them vertex arrays, the others glBegin: ";
         bool first = true;
         for (auto& [mode, n] : c.primitivesByMode) {
             out << (first ? "" : ", ") << n << " " << glrec::modeName(mode);
@@ -275,11 +276,12 @@ void printSummary(std::ostream& out, const std::vector<benchmark::BenchmarkRepor
         }
         out << "), " << c.vertices << " vertices, " << c.textureBinds << " texture binds, " << c.matrixOps
             << " matrix operations, " << c.errorQueries << " error queries, " << c.calls << " GL calls\n";
-        if (discarded != nullptr && muted != nullptr && begins > 0) {
+        if (discarded != nullptr && muted != nullptr && draws > 0) {
             double submission = benchstats::spreadOf(*discarded).p50 - benchstats::spreadOf(*muted).p50;
             out << "  submission (discarded frame minus the game's own work, p50): " << std::setprecision(1)
-                << submission << " ms, " << std::setprecision(2) << submission * 1000.0 / static_cast<double>(begins)
-                << " us per glBegin\n";
+                << submission << " ms, " << std::setprecision(2) << submission * 1000.0 / static_cast<double>(draws)
+                << " us per draw, " << std::setprecision(1)
+                << (c.vertices > 0 ? submission * 1e6 / static_cast<double>(c.vertices) : 0.0) << " ns per vertex\n";
         }
     }
     goalLine(out, "1 battle simulation and submission (1000 ships, 10000 shots)", DISCARD, GOALSUBMISSION);

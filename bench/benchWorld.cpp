@@ -7,7 +7,6 @@
 #include "timerClasses.h"
 #include "worldState.h"
 
-#include <GL/glew.h>
 
 #include <cmath>
 #include <utility>
@@ -87,7 +86,7 @@ Stage::Stage(GameState& game_)
     velocity = player.getVelocity();
     hitpoints = player.hitpoints;
     resetPlayer();
-    placeCamera();
+    placeCamera(game, CENTRE);
 }
 
 Stage::~Stage()
@@ -119,21 +118,6 @@ void Stage::resetPlayer()
     player.position = CENTRE;
     player.setVelocity({0.0f, 0.0f});
     player.hitpoints = hitpoints;
-}
-
-// The game's world camera, around the player, at the start-up zoom.
-void Stage::placeCamera()
-{
-    float halfHeight = game.viewHeight / 2.0f;
-    float halfWidth = halfHeight * game.aspect;
-    float nearPlane = game.depthScale * 10000.0f;
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glFrustum(-halfWidth, halfWidth, -halfHeight, halfHeight, nearPlane, 200000.0);
-    glTranslatef(-CENTRE.x, -CENTRE.y, -nearPlane);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glTranslatef(0.0f, 0.0f, -1.0f);
 }
 
 } // namespace benchworld

@@ -56,8 +56,6 @@ public:
     WorldState& world;
 
 private:
-    void placeCamera();
-
     std::list<Ship> ships;
     std::list<Projectile> projectiles;
     std::list<GravityWall> walls;

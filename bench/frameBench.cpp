@@ -435,6 +435,7 @@ void printSummary(std::ostream& out)
         for (auto& [mode, n] : c.verticesByMode)
             total.verticesByMode[mode] += n;
         total.vertices += c.vertices;
+        total.arrayDraws += c.arrayDraws;
         total.textureBinds += c.textureBinds;
         total.programSwitches += c.programSwitches;
         total.uniforms += c.uniforms;
@@ -450,12 +451,13 @@ void printSummary(std::ostream& out)
     for (auto& [mode, begins] : total.primitivesByMode) {
         double vertices = static_cast<double>(total.verticesByMode[mode]) / n;
         out << "  " << std::setw(12) << glrec::modeName(mode) << ": " << static_cast<double>(begins) / n
-            << " glBegin, " << vertices << " vertices";
+            << " draws, " << vertices << " vertices";
         if (mode == GL_QUADS)
             out << " (" << vertices / 4.0 << " quads)";
         out << "\n";
     }
-    out << "  vertices " << total.vertices / n << ", texture binds " << total.textureBinds / n
+    out << "  vertices " << total.vertices / n << ", of the draws " << total.arrayDraws / n
+        << " vertex arrays (glDrawArrays) and the others glBegin, texture binds " << total.textureBinds / n
         << ", program switches " << total.programSwitches / n << ", uniforms " << total.uniforms / n
         << ", blend changes " << total.blendChanges / n << ", matrix operations " << total.matrixOps / n
         << ", error queries " << total.errorQueries / n << ", GL calls " << total.calls / n << "\n";

@@ -13,7 +13,8 @@ enum Op : uint8_t {
     BEGIN, END, VERTEX2, VERTEX3, VERTEX4, TEXCOORD2, COLOR3, COLOR4, BINDTEXTURE,
     TRANSLATE, ROTATE, SCALE, PUSHMATRIX, POPMATRIX, MATRIXMODE, LOADIDENTITY,
     BLENDFUNC, TEXENVF, TEXENVI, ENABLE, CLEAR, FRUSTUM, GETFLOAT, GETERROR, ORTHO2D,
-    SWAP, USEPROGRAM, UNIFORM1F, UNIFORM2F, UNIFORM1I, ACTIVETEXTURE
+    SWAP, USEPROGRAM, UNIFORM1F, UNIFORM2F, UNIFORM1I, ACTIVETEXTURE,
+    ENABLECLIENTSTATE, DISABLECLIENTSTATE, VERTEXPOINTER, COLORPOINTER, TEXCOORDPOINTER, DRAWARRAYS
 };
 
 glrec::Frame* target = nullptr;
@@ -44,6 +45,65 @@ inline uint32_t putDoubles(std::initializer_list<double> values)
     uint32_t index = static_cast<uint32_t>(target->doubles.size());
     target->doubles.insert(target->doubles.end(), values);
     return index;
+}
+
+// The client arrays as the game last set them (vertex, colour, texture
+// coordinate), so that a recorded glDrawArrays can copy what it reads.
+struct ClientArray {
+    bool enabled = false;
+    GLint components = 0;
+    GLenum type = GL_FLOAT;
+    GLsizei stride = 0;
+    const void* data = nullptr;
+};
+ClientArray clientArrays[3];
+
+int arrayOf(GLenum which)
+{
+    switch (which) {
+    case GL_VERTEX_ARRAY: return 0;
+    case GL_COLOR_ARRAY: return 1;
+    case GL_TEXTURE_COORD_ARRAY: return 2;
+    default: return -1;
+    }
+}
+
+void setClientArray(int which, GLint components, GLenum type, GLsizei stride, const void* data)
+{
+    ClientArray& a = clientArrays[which];
+    a.components = components;
+    a.type = type;
+    a.stride = stride;
+    a.data = data;
+}
+
+// Copies the vertices first .. first + count - 1 of every enabled array into
+// the frame and returns the draw's index; arrays of other types than float
+// are counted as unexpected and left out.
+uint32_t putArrays(GLenum mode, GLint first, GLsizei count)
+{
+    glrec::ArrayDraw draw{mode, static_cast<uint32_t>(count > 0 ? count : 0), {0, 0, 0}, {0, 0, 0}};
+    for (int k = 0; k < 3; ++k) {
+        const ClientArray& a = clientArrays[k];
+        if (!a.enabled || a.data == nullptr || a.components <= 0)
+            continue;
+        if (a.type != GL_FLOAT) {
+            ++unexpected;
+            continue;
+        }
+        size_t n = static_cast<size_t>(a.components);
+        size_t stride = a.stride != 0 ? static_cast<size_t>(a.stride) : n * sizeof(float);
+        const unsigned char* bytes = static_cast<const unsigned char*>(a.data);
+        std::vector<float>& out = target->arrayData;
+        draw.components[k] = static_cast<uint32_t>(n);
+        draw.offset[k] = static_cast<uint32_t>(out.size());
+        for (uint32_t v = 0; v < draw.count; ++v) {
+            const float* f = reinterpret_cast<const float*>(bytes + (static_cast<size_t>(first) + v) * stride);
+            out.insert(out.end(), f, f + n);
+        }
+    }
+    target->draws.push_back(draw);
+    return static_cast<uint32_t>(target->draws.size() - 1);
 }
 
 inline uint32_t bitsOf(GLint value) { return static_cast<uint32_t>(value); }
@@ -138,6 +198,12 @@ void __real_glGetFloatv(GLenum, GLfloat*);
 GLenum __real_glGetError();
 void __real_gluOrtho2D(GLdouble, GLdouble, GLdouble, GLdouble);
 void __real_SDL_GL_SwapBuffers();
+void __real_glEnableClientState(GLenum);
+void __real_glDisableClientState(GLenum);
+void __real_glVertexPointer(GLint, GLenum, GLsizei, const void*);
+void __real_glColorPointer(GLint, GLenum, GLsizei, const void*);
+void __real_glTexCoordPointer(GLint, GLenum, GLsizei, const void*);
+void __real_glDrawArrays(GLenum, GLint, GLsizei);
 void __real_glClearColor(GLfloat, GLfloat, GLfloat, GLfloat);
 void __real_glGenTextures(GLsizei, GLuint*);
 void __real_glPixelStorei(GLenum, GLint);
@@ -287,6 +353,46 @@ void __wrap_SDL_GL_SwapBuffers()
     __real_SDL_GL_SwapBuffers();
 }
 
+// Vertex arrays. The recorder follows the pointers and the enabled arrays in
+// every mode, so that a recording begun at any time copies what a draw reads.
+void __wrap_glEnableClientState(GLenum which)
+{
+    if (int k = arrayOf(which); k >= 0)
+        clientArrays[k].enabled = true;
+    INTERCEPT(put(ENABLECLIENTSTATE, which))
+    __real_glEnableClientState(which);
+}
+void __wrap_glDisableClientState(GLenum which)
+{
+    if (int k = arrayOf(which); k >= 0)
+        clientArrays[k].enabled = false;
+    INTERCEPT(put(DISABLECLIENTSTATE, which))
+    __real_glDisableClientState(which);
+}
+void __wrap_glVertexPointer(GLint components, GLenum type, GLsizei stride, const void* data)
+{
+    setClientArray(0, components, type, stride, data);
+    INTERCEPT(put(VERTEXPOINTER, static_cast<uint32_t>(components)))
+    __real_glVertexPointer(components, type, stride, data);
+}
+void __wrap_glColorPointer(GLint components, GLenum type, GLsizei stride, const void* data)
+{
+    setClientArray(1, components, type, stride, data);
+    INTERCEPT(put(COLORPOINTER, static_cast<uint32_t>(components)))
+    __real_glColorPointer(components, type, stride, data);
+}
+void __wrap_glTexCoordPointer(GLint components, GLenum type, GLsizei stride, const void* data)
+{
+    setClientArray(2, components, type, stride, data);
+    INTERCEPT(put(TEXCOORDPOINTER, static_cast<uint32_t>(components)))
+    __real_glTexCoordPointer(components, type, stride, data);
+}
+void __wrap_glDrawArrays(GLenum mode, GLint first, GLsizei count)
+{
+    INTERCEPT(put(DRAWARRAYS, putArrays(mode, first, count)))
+    __real_glDrawArrays(mode, first, count);
+}
+
 // Start-up calls: passed through, and counted if a recorded frame makes one.
 void __wrap_glClearColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a)
 {
@@ -329,6 +435,8 @@ void startRecording(Frame& frame)
         return;
     frame.commands.clear();
     frame.doubles.clear();
+    frame.draws.clear();
+    frame.arrayData.clear();
     saveEntryPoints();
     __glewUseProgram = hookUseProgram;
     __glewUniform1f = hookUniform1f;
@@ -378,8 +486,22 @@ bool contains(const std::vector<uint32_t>& list, uint32_t v)
     return false;
 }
 
-// Issues one recorded call.
-inline void issue(const Command& c, const double* d)
+// Draws a recorded glDrawArrays from the arrays copied with it.
+void drawArrays(const Frame& frame, const ArrayDraw& draw)
+{
+    const float* data = frame.arrayData.data();
+    if (draw.components[0] != 0)
+        glVertexPointer(static_cast<GLint>(draw.components[0]), GL_FLOAT, 0, data + draw.offset[0]);
+    if (draw.components[1] != 0)
+        glColorPointer(static_cast<GLint>(draw.components[1]), GL_FLOAT, 0, data + draw.offset[1]);
+    if (draw.components[2] != 0)
+        glTexCoordPointer(static_cast<GLint>(draw.components[2]), GL_FLOAT, 0, data + draw.offset[2]);
+    glDrawArrays(draw.mode, 0, static_cast<GLsizei>(draw.count));
+}
+
+// Issues one recorded call. The pointer calls are not issued as recorded:
+// their arrays are gone, and each draw sets the pointers to its own copies.
+inline void issue(const Frame& frame, const Command& c, const double* d)
 {
     GLfloat scratch[16];
     const float* f = c.f;
@@ -415,6 +537,9 @@ inline void issue(const Command& c, const double* d)
     case UNIFORM2F: glUniform2f(intOf(c.a), f[0], f[1]); break;
     case UNIFORM1I: glUniform1i(intOf(c.a), intOf(c.b)); break;
     case ACTIVETEXTURE: glActiveTexture(c.a); break;
+    case ENABLECLIENTSTATE: glEnableClientState(c.a); break;
+    case DISABLECLIENTSTATE: glDisableClientState(c.a); break;
+    case DRAWARRAYS: drawArrays(frame, frame.draws[c.a]); break;
     default: break;
     }
 }
@@ -425,7 +550,7 @@ void replay(const Frame& frame)
 {
     const double* d = frame.doubles.data();
     for (const Command& c : frame.commands)
-        issue(c, d);
+        issue(frame, c, d);
 }
 
 void replay(const Frame& frame, const Omit& omit)
@@ -441,7 +566,7 @@ void replay(const Frame& frame, const Omit& omit)
         }
         if (omit.allButClearAndSwap) {
             if (c.op == CLEAR || c.op == SWAP)
-                issue(c, d);
+                issue(frame, c, d);
             continue;
         }
         if (c.op == ACTIVETEXTURE)
@@ -451,8 +576,11 @@ void replay(const Frame& frame, const Omit& omit)
         else if (c.op == BEGIN && (contains(omit.textures, bound) || contains(omit.modes, c.a))) {
             skipping = true;
             continue;
+        } else if (c.op == DRAWARRAYS &&
+                   (contains(omit.textures, bound) || contains(omit.modes, frame.draws[c.a].mode))) {
+            continue;
         }
-        issue(c, d);
+        issue(frame, c, d);
     }
 }
 
@@ -471,6 +599,14 @@ Counts count(const Frame& frame)
             ++counts.vertices;
             ++counts.verticesByMode[mode];
             break;
+        case DRAWARRAYS: {
+            const ArrayDraw& draw = frame.draws[c.a];
+            ++counts.primitivesByMode[draw.mode];
+            ++counts.arrayDraws;
+            counts.vertices += draw.count;
+            counts.verticesByMode[draw.mode] += draw.count;
+            break;
+        }
         case BINDTEXTURE: ++counts.textureBinds; break;
         case USEPROGRAM: ++counts.programSwitches; break;
         case UNIFORM1F: case UNIFORM2F: case UNIFORM1I: ++counts.uniforms; break;

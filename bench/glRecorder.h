@@ -17,16 +17,30 @@ struct Command {
     float f[4];
 };
 
+// The arrays one glDrawArrays read, copied when it was recorded (the game's
+// own arrays are gone by the replay): per array (vertex, colour, texture
+// coordinate) its components a vertex, 0 for an array not enabled, and where
+// its tightly packed floats begin in the frame's array data.
+struct ArrayDraw {
+    uint32_t mode;
+    uint32_t count;
+    uint32_t components[3];
+    uint32_t offset[3];
+};
+
 // The calls of one frame, in order.
 struct Frame {
     std::vector<Command> commands;
     std::vector<double> doubles;
+    std::vector<ArrayDraw> draws;   // by the index a of a glDrawArrays command
+    std::vector<float> arrayData;
 };
 
 // What a frame submits, by kind.
 struct Counts {
-    std::map<unsigned, uint64_t> primitivesByMode;  // glBegin calls per primitive mode
-    std::map<unsigned, uint64_t> verticesByMode;    // vertices per primitive mode
+    std::map<unsigned, uint64_t> primitivesByMode;  // draws (glBegin and glDrawArrays calls) per primitive mode
+    std::map<unsigned, uint64_t> verticesByMode;    // vertices per primitive mode, one by one or from arrays
+    uint64_t arrayDraws = 0;                        // glDrawArrays calls among the draws
     uint64_t vertices = 0;
     uint64_t textureBinds = 0;
     uint64_t programSwitches = 0;
@@ -53,7 +67,7 @@ uint64_t unexpectedCalls();
 // Parts of a frame to leave out of a replay, to see what each part costs.
 struct Omit {
     std::vector<uint32_t> textures;  // primitives drawn with one of these bound on unit 0
-    std::vector<unsigned> modes;     // primitives of these modes
+    std::vector<unsigned> modes;     // primitives of these modes (glBegin to glEnd, or one glDrawArrays)
     bool allButClearAndSwap = false; // keep only the buffer clear and swap
 };
 

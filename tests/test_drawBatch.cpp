@@ -442,3 +442,104 @@ TEST_F(ShippedGame, TheShippedFrameIsTheSamePictureBatched)
     EXPECT_GT(compare(framesShown[1], framesShown[2]).pixels, 1000);
     EXPECT_EQ(d.pixels, 0) << d.where;
 }
+
+TEST_F(ShippedGame, PiecesAcrossAndBeyondTheViewEdgeShowTheSamePicture)
+{
+    // Squares and glow ribbons across every edge of the view and wholly beyond
+    // it, among them a ribbon running just outside the top edge whose width
+    // reaches in, and squares whose centres lie outside while their corners
+    // reach in. The batched drawing parts them by the view and leaves out what
+    // lies beyond; the cameras put the edges in different places, and one
+    // turns the view, which is then not parted at all.
+    struct Square {
+        point centre;
+        float s;
+    };
+    std::vector<Square> squares;
+    for (int i = 0; i < 24; ++i)
+        for (int j = 0; j < 20; ++j)
+            squares.push_back({{-300.0f + 63.0f * i, -250.0f + 57.0f * j}, 8.0f + static_cast<float>((i * 7 + j) % 30)});
+    for (float s : {10.0f, 25.0f})
+        squares.push_back({{825.0f + 0.9f * s, 300.0f}, s});  // the right edge of the centred camera at x = 825
+    std::vector<GlowTrail> trails;
+    std::vector<point> owners;
+    const std::vector<shipDataStruct>& types = game->universe->shipTypes;
+    for (size_t k = 0; k < 6; ++k) {
+        const shipDataStruct& type = types[k % types.size()];
+        auto at = [&](int i) {
+            if (k == 0)
+                return point{100.0f + 12.0f * static_cast<float>(i), 605.0f};  // 5 beyond the top edge at y = 600
+            float a = 0.11f * static_cast<float>(i) + static_cast<float>(k);
+            return point{450.0f + (80.0f + 9.0f * i) * std::cos(a), 300.0f + (60.0f + 7.0f * i) * std::sin(a)};
+        };
+        trails.push_back(GlowTrail(60, at(0), 20, 10.0f, type.red, type.green, type.blue, game->universe->emitters));
+        for (int i = 0; i < 60; ++i)
+            trails.back().update(at(i), 20);
+        owners.push_back(at(60));
+    }
+    const uint32_t texture = textureAt(textures, TEXEXPLOSION);
+    struct Camera {
+        const char* name;
+        point centre;
+        float viewHeight;
+        float turn;  // degrees about z, after the camera
+        bool lit;
+    };
+    const Camera cameras[] = {{"centred", {450.0f, 300.0f}, 600.0f, 0.0f, true},
+                              {"off to the lower left", {80.0f, -20.0f}, 500.0f, 0.0f, true},
+                              {"off to the upper right", {900.0f, 700.0f}, 700.0f, 0.0f, true},
+                              {"far out", {450.0f, 300.0f}, 2600.0f, 0.0f, true},
+                              {"turned", {450.0f, 300.0f}, 600.0f, 17.0f, true},
+                              {"everything beyond", {9000.0f, -9000.0f}, 600.0f, 0.0f, false}};
+    for (const Camera& c : cameras) {
+        struct State {
+            GLint bound = -1;
+            GLfloat colour[4] = {};
+            GLfloat corner[4] = {};
+        } after[2];
+        int run = 0;
+        Difference d = drawnBothWays([&] {
+            testsupport::gameCamera(c.centre.x, c.centre.y, c.viewHeight);
+            glEnable(GL_TEXTURE_2D);
+            glEnable(GL_BLEND);
+            glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+            glTranslatef(0.0f, 0.0f, -1.0f);
+            glRotatef(c.turn, 0.0f, 0.0f, 1.0f);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+            glColor4f(0.0f, 1.0f, 0.0f, 1.0f);
+            // A picture left bound before the pass, as a star's is before the ship pass.
+            glBindTexture(GL_TEXTURE_2D, textureAt(textures, TEXBLAST));
+            {
+                drawbatch::SpritePass pass;
+                for (size_t k = 0; k < trails.size(); ++k)
+                    trails[k].draw(owners[k]);
+                for (size_t i = 0; i < squares.size(); ++i) {
+                    const Square& q = squares[i];
+                    const float axis = i % 2 ? 1.0f : -1.0f;
+                    if (drawbatch::gatherSquare(texture, q.centre, q.s, 0.0f, axis))
+                        continue;
+                    glBindTexture(GL_TEXTURE_2D, texture);
+                    glPushMatrix();
+                    glTranslatef(q.centre.x, q.centre.y, 0.0f);
+                    drawTexturedSquare(q.s);
+                    glPopMatrix();
+                    glBindTexture(GL_TEXTURE_2D, 0);
+                }
+            }
+            State& s = after[run++];
+            glGetIntegerv(GL_TEXTURE_BINDING_2D, &s.bound);
+            glGetFloatv(GL_CURRENT_COLOR, s.colour);
+            glGetFloatv(GL_CURRENT_TEXTURE_COORDS, s.corner);
+        });
+        if (c.lit)
+            EXPECT_GT(testsupport::litPixels(), 20000) << c.name;
+        else
+            EXPECT_EQ(testsupport::litPixels(), 0) << c.name;
+        EXPECT_EQ(d.pixels, 0) << c.name << ":" << d.where;
+        EXPECT_EQ(after[0].bound, after[1].bound) << c.name;
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(after[0].colour[i], after[1].colour[i]) << c.name << ", colour channel " << i;
+            EXPECT_EQ(after[0].corner[i], after[1].corner[i]) << c.name << ", texture corner " << i;
+        }
+    }
+}

@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,141 @@ TEST_F(Bodies, StarReachIsTenRadiiTimesTheDensity)
     EXPECT_FLOAT_EQ(farShot.xSpd, farShotX);
     EXPECT_FLOAT_EQ(farShot.ySpd, farShotY);
     EXPECT_TRUE(world().timers.empty());
+}
+
+TEST_F(Bodies, ObjectsAtTheEdgeOfReachAndRadiusAlongAnAxis)
+{
+    // Objects exactly at the reach or the radius along one axis, and one float
+    // step beyond, for a body whose reach is beyond its radius and for one
+    // whose reach is inside it: at the edge they are pulled or swallowed,
+    // beyond it left alone.
+    enum Outcome { PULLED, SWALLOWED, UNTOUCHED };
+    struct Case {
+        const char* name;
+        float radius;
+        float densityAttribute;
+        bool atReach;  // else at the radius
+        bool alongY;
+        bool stepBeyond;
+        Outcome expected;
+    };
+    const Case cases[] = {
+        {"at the reach along x", 100.0f, 1.0f, true, false, false, PULLED},
+        {"beyond the reach along x", 100.0f, 1.0f, true, false, true, UNTOUCHED},
+        {"at the reach along y", 100.0f, 1.0f, true, true, false, PULLED},
+        {"beyond the reach along y", 100.0f, 1.0f, true, true, true, UNTOUCHED},
+        {"at the radius of a body that reaches less far", 100.0f, 0.05f, false, false, false, SWALLOWED},
+        {"beyond the radius of a body that reaches less far", 100.0f, 0.05f, false, true, true, UNTOUCHED},
+        {"at the radius of a body without pull", 300.0f, 0.0f, false, true, false, SWALLOWED},
+    };
+    lookAtOrigin();
+    for (const Case& c : cases) {
+        world().projectiles.clear();
+        world().ships.clear();
+        for (TimerBase* timer : world().timers)
+            delete timer;
+        world().timers.clear();
+        const float density = c.densityAttribute * GRAVITYMULTIPLIER;
+        float edge = c.atReach ? gravityReach(c.radius, density) : c.radius;
+        if (c.stepBeyond)
+            edge = std::nextafter(edge, INFINITY);
+        const point at = c.alongY ? point{0.0f, -edge} : point{edge, 0.0f};
+        Ship& ship = addShip(at);
+        Projectile& shot = addShot(at);
+        const point shotSpeed = {shot.xSpd, shot.ySpd};
+        Star star(point{0, 0}, c.radius, density, 1, "Sun");
+        star.update(world(), &player(), 16);
+        if (c.expected == SWALLOWED) {
+            EXPECT_TRUE(world().ships.empty()) << c.name;
+            EXPECT_TRUE(world().projectiles.empty()) << c.name;
+            EXPECT_EQ(world().timers.size(), 2u) << c.name;
+            continue;
+        }
+        ASSERT_EQ(world().ships.size(), 1u) << c.name;
+        ASSERT_EQ(world().projectiles.size(), 1u) << c.name;
+        const bool pulled = c.expected == PULLED;
+        EXPECT_EQ(ship.collidables.size(), pulled ? 1u : 0u) << c.name;
+        EXPECT_EQ(ship.gravity.x != 0.0f || ship.gravity.y != 0.0f, pulled) << c.name;
+        EXPECT_EQ(shot.xSpd != shotSpeed.x || shot.ySpd != shotSpeed.y, pulled) << c.name;
+        EXPECT_TRUE(world().timers.empty()) << c.name;
+    }
+}
+
+TEST_F(Bodies, OneWalkForAllBodiesGivesWhatAWalkForEachGives)
+{
+    // Randomized worlds of shots and ships among bodies that overlap, some of
+    // which reach less far than their radius, with objects exactly on radii:
+    // the one walk that meets every body against a walk for each body in turn,
+    // compared in every survivor, velocity, pull and collidable, and in every
+    // explosion and its place in the list.
+    std::mt19937 random(16);
+    auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
+    auto clearTimers = [](WorldState& where) {
+        for (TimerBase* timer : where.timers)
+            delete timer;
+        where.timers.clear();
+    };
+    WorldState reference("Reference", 200000);
+    for (int round = 0; round < 12; ++round) {
+        std::vector<Body> bodies;
+        for (int k = 0; k < 1 + round % 5; ++k) {
+            float r = uniform(50.0f, 900.0f);
+            float density = (k % 3 == 2 ? uniform(0.0f, 0.08f) : uniform(0.1f, 2.0f)) * GRAVITYMULTIPLIER;
+            bodies.push_back({{uniform(-2500.0f, 2500.0f), uniform(-2500.0f, 2500.0f)}, r, density,
+                              static_cast<float>(4.1866666666666665 * r * r * r)});
+        }
+        world().projectiles.clear();
+        world().ships.clear();
+        for (int i = 0; i < 400; ++i) {
+            point at = {uniform(-6000.0f, 6000.0f), uniform(-6000.0f, 6000.0f)};
+            if (i % 50 == 0)
+                at = {bodies[0].centre.x + bodies[0].radius, bodies[0].centre.y};
+            Projectile& shot = addShot(at);
+            shot.addVelocity({uniform(-1.0f, 1.0f), uniform(-1.0f, 1.0f)});
+            if (i % 4 == 0)
+                addShip(at);
+        }
+        reference.projectiles = world().projectiles;
+        reference.ships = world().ships;
+
+        std::vector<size_t> explosionsAfter;
+        pullAndSwallowAll(world(), bodies, 16, [&](size_t) { explosionsAfter.push_back(world().timers.size()); });
+        std::vector<size_t> referenceAfter;
+        for (const Body& b : bodies) {
+            pullAndSwallow(reference, b.centre, b.radius, b.density, b.mass, 16);
+            referenceAfter.push_back(reference.timers.size());
+        }
+
+        EXPECT_EQ(explosionsAfter, referenceAfter) << "round " << round;
+        ASSERT_EQ(world().timers.size(), reference.timers.size()) << "round " << round;
+        EXPECT_GT(world().timers.size(), 0u) << "round " << round;
+        for (auto a = world().timers.begin(), b = reference.timers.begin(); a != world().timers.end(); ++a, ++b) {
+            point pa = dynamic_cast<TExplosion&>(**a).getPosition(), pb = dynamic_cast<TExplosion&>(**b).getPosition();
+            EXPECT_EQ(pa.x, pb.x) << "round " << round;
+            EXPECT_EQ(pa.y, pb.y) << "round " << round;
+        }
+        ASSERT_EQ(world().projectiles.size(), reference.projectiles.size()) << "round " << round;
+        for (auto a = world().projectiles.begin(), b = reference.projectiles.begin(); a != world().projectiles.end();
+             ++a, ++b) {
+            EXPECT_EQ(a->position.x, b->position.x) << "round " << round;
+            EXPECT_EQ(a->xSpd, b->xSpd) << "round " << round;
+            EXPECT_EQ(a->ySpd, b->ySpd) << "round " << round;
+        }
+        ASSERT_EQ(world().ships.size(), reference.ships.size()) << "round " << round;
+        for (auto a = world().ships.begin(), b = reference.ships.begin(); a != world().ships.end(); ++a, ++b) {
+            EXPECT_EQ(a->getID(), b->getID()) << "round " << round;
+            EXPECT_EQ(a->gravity.x, b->gravity.x) << "round " << round;
+            EXPECT_EQ(a->gravity.y, b->gravity.y) << "round " << round;
+            ASSERT_EQ(a->collidables.size(), b->collidables.size()) << "round " << round;
+            for (size_t i = 0; i < a->collidables.size(); ++i) {
+                EXPECT_EQ(a->collidables[i].distance, b->collidables[i].distance) << "round " << round;
+                EXPECT_EQ(a->collidables[i].direction.x, b->collidables[i].direction.x) << "round " << round;
+                EXPECT_EQ(a->collidables[i].direction.y, b->collidables[i].direction.y) << "round " << round;
+            }
+        }
+        clearTimers(world());
+        clearTimers(reference);
+    }
 }
 
 TEST_F(Bodies, SwallowedObjectsExplodeAndThePassGoesOn)

@@ -30,9 +30,11 @@ void GlowTrail::draw(point current) const
     // The strip's pairs of vertices, oldest piece first; the offset, carried in
     // alpha, grows towards the owner.
     auto pairs = [&](auto&& pair) {
+        // Sample a is (head + i + 1) mod s, and b the one recorded just before it.
+        uint32_t a = head + 1 < s ? head + 1 : 0;
         for (uint32_t i = 1; i < s; ++i) {
-            uint32_t a = (head + i + 1) % s;
-            uint32_t b = previousSample(a);
+            uint32_t b = a;
+            a = a + 1 < s ? a + 1 : 0;
             if (!pointVisible[a] || !pointVisible[b])
                 continue;
             pair(points[a], points[b], static_cast<float>(i) / static_cast<float>(length) * width);

@@ -1,5 +1,5 @@
 // Drawing in batches: textured squares gathered by texture and shader ribbons
-// by program, each sent with one glBegin, wherever gathering leaves the
+// by program, each sent as one vertex array, wherever gathering leaves the
 // picture unchanged.
 #pragma once
 

@@ -193,9 +193,10 @@ void handlePointer(GameState& game, const PointerInput& pointer)
     game.aim = aimPoint(game);
 }
 
-void placeCamera(const GameState& game)
+} // namespace
+
+void placeCamera(const GameState& game, point p)
 {
-    point p = game.universe->player->position;
     float halfHeight = game.viewHeight / 2.0f;
     float halfWidth = halfHeight * game.aspect;
     float nearPlane = game.depthScale * 10000.0f;
@@ -208,6 +209,8 @@ void placeCamera(const GameState& game)
     glLoadIdentity();
     glTranslatef(0.0f, 0.0f, -1.0f);
 }
+
+namespace {
 
 void screenProjection(double left, double right, double bottom, double top)
 {
@@ -465,7 +468,7 @@ bool runFrame(GameState& game, uint32_t ticks, const PointerInput* given)
 
     universe.player->update(game.dt, game.aim, pointer.buttons, playerWorld(universe));
 
-    placeCamera(game);
+    placeCamera(game, universe.player->position);
 
     drawBackground();
 

@@ -105,6 +105,9 @@ void shutdownGame(GameState& game);
 /// Maps a cursor in percent of the window onto a rectangle of game coordinates.
 point mouseToGame(point c, float left, float right, float bottom, float top);
 
+/// Loads the world camera around centre at the game's zoom and perspective depth.
+void placeCamera(const GameState& game, point centre);
+
 /// The world the player is in (world 0 if the player's index is no world).
 WorldState& playerWorld(Universe& universe);
 

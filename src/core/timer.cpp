@@ -6,6 +6,7 @@
 #include "recorderInput.h"
 #include "shipGrid.h"
 #include "timerClasses.h"
+#include "walkAhead.h"
 #include "worldState.h"
 
 #include <optional>
@@ -34,7 +35,10 @@ void runTimer(int now, WorldState& world, ShipSearch search)
     const ShipGrid* ships = grid ? &*grid : nullptr;
     std::list<TimerBase*>& timers = world.timers;
     auto it = timers.begin();
+    // A big battle keeps tens of thousands of events, scattered over the heap.
+    WalkAhead<std::list<TimerBase*>> ahead(timers);
     while (it != timers.end()) {
+        ahead.step(true);
         TimerBase* timer = *it;
         // Ordered by start: nothing further down can be due yet.
         if (timer->getStartTime() > now)

@@ -14,10 +14,6 @@ TimerBase::~TimerBase() = default;
 
 void TimerBase::run(int now, WorldState& world, const ShipGrid*) { execute(now, world); }
 
-int32_t TimerBase::getStartTime() const { return startTime; }
-
-int32_t TimerBase::getEndTime() const { return endTime; }
-
 TExplosion::TExplosion(int32_t startTime_, int32_t endTime_, int32_t birthTime_, int32_t duration_, point position_,
                        float size_)
     : TimerBase(startTime_, endTime_), birthTime(birthTime_), duration(duration_), position(position_), size(size_)

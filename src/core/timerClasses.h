@@ -23,9 +23,9 @@ public:
     virtual ~TimerBase();
 
     /// The frame-clock time from which the event runs.
-    int32_t getStartTime() const;
+    int32_t getStartTime() const { return startTime; }
     /// The frame-clock time after which the event is removed; 0 means never.
-    int32_t getEndTime() const;
+    int32_t getEndTime() const { return endTime; }
 
 protected:
     int32_t startTime;
@@ -39,6 +39,8 @@ public:
     TExplosion(int32_t startTime, int32_t endTime, int32_t birthTime, int32_t duration, point position, float size);
     /// Draws two counter-turning copies of the explosion picture, shrunk by the age.
     void execute(int now, WorldState& world) override;
+    /// The centre of the burst.
+    point getPosition() const { return position; }
 
 private:
     int32_t birthTime;

@@ -6,10 +6,12 @@
 #include "projectile.h"
 #include "ship.h"
 #include "timer.h"
+#include "walkAhead.h"
 #include "worldState.h"
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 
@@ -19,6 +21,18 @@ namespace {
 float sphereMass(float radius)
 {
     return static_cast<float>(4.1866666666666665 * static_cast<double>(radius) * radius * radius);
+}
+
+// Whether an object at p lies beyond bound from centre along x or y. Its
+// distance as pointDistance computes it is then beyond bound too: the float
+// square root of a rounded square gives back the number itself, and adding
+// the other square can only make it larger. (Offsets too small to square
+// without underflow are never taken as beyond.)
+inline bool beyondAlongAnAxis(point centre, point p, float bound)
+{
+    float dx = std::fabs(centre.x - p.x);
+    float dy = std::fabs(centre.y - p.y);
+    return (dx > bound && dx > 1e-15f) || (dy > bound && dy > 1e-15f);
 }
 
 } // namespace
@@ -41,30 +55,83 @@ point gravityPull(point body, point object, float d, float radius, float density
 
 void pullAndSwallow(WorldState& world, point centre, float radius, float density, float mass, int dt)
 {
-    const float reach = gravityReach(radius, density);
-    for (auto it = world.projectiles.begin(); it != world.projectiles.end();) {
-        float d = pointDistance(centre, it->position);
-        if (d <= radius) {
-            standardExplosion(it->position, world);
-            it = world.projectiles.erase(it);
-            continue;
-        }
-        if (d <= reach)
-            it->addVelocity(gravityPull(centre, it->position, d, radius, density, mass, dt));
-        ++it;
+    pullAndSwallowAll(world, {Body{centre, radius, density, mass}}, dt);
+}
+
+void pullAndSwallowAll(WorldState& world, const std::vector<Body>& bodies, int dt,
+                       const std::function<void(size_t)>& afterBody)
+{
+    struct Reach {
+        float reach;
+        // Beyond both the radius and the reach an object is neither swallowed
+        // nor pulled, so most of a battle far from the body costs no square root.
+        float bound;
+    };
+    std::vector<Reach> reaches;
+    reaches.reserve(bodies.size());
+    for (const Body& b : bodies) {
+        float reach = gravityReach(b.radius, b.density);
+        reaches.push_back({reach, std::max(reach, b.radius)});
     }
-    for (auto it = world.ships.begin(); it != world.ships.end();) {
-        float d = pointDistance(centre, it->position);
-        if (d <= radius) {
-            standardExplosion(it->position, world);
-            it = world.ships.erase(it);
+    // Where the swallowed were, and the bodies that swallowed them.
+    struct Swallowed {
+        size_t body;
+        point at;
+    };
+    std::vector<Swallowed> swallowed;
+    // The first body whose radius holds the object, after the pull of those before it; none: the count.
+    auto meet = [&](point at, auto&& pull) {
+        for (size_t k = 0; k < bodies.size(); ++k) {
+            const Body& b = bodies[k];
+            if (beyondAlongAnAxis(b.centre, at, reaches[k].bound))
+                continue;
+            float d = pointDistance(b.centre, at);
+            if (d <= b.radius)
+                return k;
+            if (d <= reaches[k].reach)
+                pull(b, d);
+        }
+        return bodies.size();
+    };
+    WalkAhead<std::list<Projectile>> shotsAhead(world.projectiles);
+    for (auto it = world.projectiles.begin(); it != world.projectiles.end();) {
+        shotsAhead.step();
+        Projectile& shot = *it;
+        size_t k = meet(shot.position, [&](const Body& b, float d) {
+            shot.addVelocity(gravityPull(b.centre, shot.position, d, b.radius, b.density, b.mass, dt));
+        });
+        if (k == bodies.size()) {
+            ++it;
             continue;
         }
-        if (d <= reach) {
-            it->registerCollidable(d - radius, normalize(point{centre.x - it->position.x, centre.y - it->position.y}));
-            it->addGrav(gravityPull(centre, it->position, d, radius, density, mass, dt));
+        swallowed.push_back({k, shot.position});
+        it = world.projectiles.erase(it);
+    }
+    WalkAhead<std::list<Ship>> shipsAhead(world.ships);
+    for (auto it = world.ships.begin(); it != world.ships.end();) {
+        shipsAhead.step();
+        Ship& ship = *it;
+        size_t k = meet(ship.position, [&](const Body& b, float d) {
+            ship.registerCollidable(d - b.radius, normalize(point{b.centre.x - ship.position.x,
+                                                                  b.centre.y - ship.position.y}));
+            ship.addGrav(gravityPull(b.centre, ship.position, d, b.radius, b.density, b.mass, dt));
+        });
+        if (k == bodies.size()) {
+            ++it;
+            continue;
         }
-        ++it;
+        swallowed.push_back({k, ship.position});
+        it = world.ships.erase(it);
+    }
+    // Gathered projectiles first, ships after, each in list order: by body, keeping that order.
+    std::stable_sort(swallowed.begin(), swallowed.end(),
+                     [](const Swallowed& a, const Swallowed& b) { return a.body < b.body; });
+    size_t next = 0;
+    for (size_t k = 0; k < bodies.size(); ++k) {
+        for (; next < swallowed.size() && swallowed[next].body == k; ++next)
+            standardExplosion(swallowed[next].at, world);
+        if (afterBody)
+            afterBody(k);
     }
 }
 
@@ -80,11 +147,17 @@ Planet::Planet(int id_, float radius_, float density_, float orbitRadius_, float
 
 void Planet::update(WorldState& world, Player* player, int dt, point starPosition)
 {
-    if (dt == 0) {
-        draw();
-        return;
+    if (advance(dt, starPosition)) {
+        pullAndSwallow(world, position, radius, density, mass, dt);
+        meetPlayer(world, player, dt);
     }
+    draw();
+}
 
+bool Planet::advance(int dt, point starPosition)
+{
+    if (dt == 0)
+        return false;
     rotation += rotationalSpeed * static_cast<float>(dt);
     // Where the planet stood on its orbit a frame ago. The star never moves,
     // so this is the position the last update left, except before the first
@@ -96,9 +169,13 @@ void Planet::update(WorldState& world, Player* player, int dt, point starPositio
     position = point{starPosition.x + std::cos(orbitAngle) * orbitRadius,
                      starPosition.y + std::sin(orbitAngle) * orbitRadius};
     velocity = point{(position.x - old.x) / static_cast<float>(dt), (position.y - old.y) / static_cast<float>(dt)};
+    return true;
+}
 
-    pullAndSwallow(world, position, radius, density, mass, dt);
+Body Planet::body() const { return Body{position, radius, density, mass}; }
 
+void Planet::meetPlayer(WorldState& world, Player* player, int dt)
+{
     if (player) {
         const float r = player->getRadius();
         const float d = pointDistance(position, player->position);
@@ -126,8 +203,6 @@ void Planet::update(WorldState& world, Player* player, int dt, point starPositio
             player->addVelocity(gravityPull(position, player->position, d, radius, density, mass, dt));
         }
     }
-
-    draw();
 }
 
 void Planet::skipTime(long t, point starPosition)

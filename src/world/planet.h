@@ -5,7 +5,9 @@
 #include "basics.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 class WorldState;
 class Player;
@@ -19,6 +21,22 @@ point gravityPull(point body, point object, float d, float radius, float density
 /// those within its radius and pulls those within its reach; stars and planets share it.
 void pullAndSwallow(WorldState& world, point centre, float radius, float density, float mass, int dt);
 
+// A star or planet as it pulls and swallows.
+struct Body {
+    point centre;
+    float radius;
+    float density;
+    float mass;
+};
+
+/// The work of pullAndSwallow for each body in turn, walking the objects once:
+/// every object meets the bodies in their order, and the explosions of the
+/// swallowed are started body by body, in list order, projectiles before ships,
+/// exactly as pullAndSwallow body after body starts them; afterBody(k), when
+/// given, runs once body k's explosions are started.
+void pullAndSwallowAll(WorldState& world, const std::vector<Body>& bodies, int dt,
+                       const std::function<void(size_t)>& afterBody = nullptr);
+
 // Angles of the orbit are in radians, the spin in degrees. position is (0, 0)
 // until the first update with a non-zero dt or a skipTime.
 class Planet {
@@ -29,6 +47,12 @@ public:
 
     /// Moves the planet for dt ms, pulls and swallows projectiles and ships, lands or carries the player, draws it.
     void update(WorldState& world, Player* player, int dt, point starPosition);
+    /// The first part of update: spin and orbit for dt ms; false for a dt of 0, which moves and pulls nothing.
+    bool advance(int dt, point starPosition);
+    /// The part of update after the pull: lands, carries, hurts or pulls the player.
+    void meetPlayer(WorldState& world, Player* player, int dt);
+    /// The planet as a body that pulls and swallows.
+    Body body() const;
     /// Advances spin and orbit by t ms at once, leaving the planet standing still (velocity 0).
     void skipTime(long t, point starPosition);
     /// Draws the planet's picture turned by its spin.

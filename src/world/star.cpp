@@ -19,10 +19,31 @@ void Star::addPlanet(Planet planet) { planets.push_back(planet); }
 void Star::update(WorldState& world, Player* player, int dt)
 {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    for (Planet& planet : planets)
-        planet.update(world, player, dt, position);
-
-    pullAndSwallow(world, position, radius, density, mass, dt);
+    // The planets move first: where a planet goes depends on nothing the pull
+    // changes. Then the projectiles and ships meet every body in one walk, each
+    // the planets in turn and then the star, and each planet meets the player
+    // and is drawn once its own explosions are started, as if each planet had
+    // been updated whole before the next.
+    std::vector<Body> bodies;
+    bodies.reserve(planets.size() + 1);
+    for (Planet& planet : planets) {
+        if (planet.advance(dt, position))
+            bodies.push_back(planet.body());
+    }
+    // Every planet moves, or none does (a still frame).
+    const size_t moved = bodies.size();
+    // A still frame moves no planet: each is only drawn, before the star's work.
+    if (moved == 0) {
+        for (const Planet& planet : planets)
+            planet.draw();
+    }
+    bodies.push_back(Body{position, radius, density, mass});
+    pullAndSwallowAll(world, bodies, dt, [&](size_t k) {
+        if (k < moved) {
+            planets[k].meetPlayer(world, player, dt);
+            planets[k].draw();
+        }
+    });
 
     if (player) {
         // The star never hurts the player: it only sets off explosions around it.
