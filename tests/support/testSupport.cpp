@@ -2,6 +2,8 @@
 // the game's size, so code that draws can run in tests, and small helpers.
 #include "testSupport.h"
 
+#include "basics.h"
+
 #include <GL/glew.h>
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -182,6 +184,30 @@ Rgb readPixel(int x, int y)
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(x, y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
     return {rgb[0], rgb[1], rgb[2]};
+}
+
+PlayedGame::PlayedGame(uint32_t seed)
+{
+    ScopedWorkDir work(runDir());
+    // Loaded again by this start, into lists another test may have filled.
+    textures.clear();
+    projTextures.clear();
+    uiTextures.clear();
+    seedRandom(seed);
+    startOutput = captureStdout([&] { started = startGame(game, 0, nullptr); });
+    clock = game.now;
+}
+
+PlayedGame::~PlayedGame()
+{
+    if (started)
+        shutdownGame(game);
+}
+
+bool PlayedGame::frame(uint32_t dt, const PointerInput& pointer)
+{
+    clock += dt;
+    return gameFrame(game, clock, pointer);
 }
 
 } // namespace testsupport
