@@ -11,6 +11,7 @@
 #include "wormhole.h"
 #include "worldState.h"
 
+#include "playedGame.h"
 #include "testSupport.h"
 
 #include <GL/glew.h>

@@ -6,6 +6,7 @@
 #include "ship.h"
 #include "worldState.h"
 
+#include "playedGame.h"
 #include "testSupport.h"
 
 #include <SDL.h>

@@ -23,24 +23,13 @@ using testsupport::captureStdout;
 
 namespace {
 
-const char* const DATAFILES[][2] = {
-    {"test.xml", "universe"},       {"projectiles.xml", "projectiles"}, {"emitters.xml", "emitters"},
-    {"relations.xml", "relations"}, {"shipData.xml", "ships"},          {"PlayerData.xml", "player"},
-    {"EquipmentData.xml", "equipment"},
-};
-
 // A universe with empty data files, one world, and the player (radius 40)
 // far from everything.
 class Bodies : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string dir = testsupport::makeTempDir("quonzel-bodies");
-        for (const auto& file : DATAFILES)
-            testsupport::writeFile(dir + "/" + file[0], std::string("<") + file[1] + "/>");
-        testsupport::ScopedWorkDir here(dir);
-        captureStdout([&] { universe = std::make_unique<Universe>(); });
-        universe->worlds.emplace_back("Sol", 200000);
+        universe = testsupport::emptyUniverse();
         captureStdout([&] {
             universe->player = new Player({90000, 90000}, 0.001f, 0.001f, 0.001f, 500.0f, 40.0f,
                                           universe->emitters, std::vector<uint32_t>(), gravTool(), "engine", "hull");

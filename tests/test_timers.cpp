@@ -17,12 +17,6 @@
 
 namespace {
 
-const char* const DATAFILES[][2] = {
-    {"test.xml", "universe"},       {"projectiles.xml", "projectiles"}, {"emitters.xml", "emitters"},
-    {"relations.xml", "relations"}, {"shipData.xml", "ships"},          {"PlayerData.xml", "player"},
-    {"EquipmentData.xml", "equipment"},
-};
-
 // An event that notes every pass that ran it.
 class TProbe : public TimerBase {
 public:
@@ -43,12 +37,7 @@ class Timers : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string dir = testsupport::makeTempDir("quonzel-timers");
-        for (const auto& file : DATAFILES)
-            testsupport::writeFile(dir + "/" + file[0], std::string("<") + file[1] + "/>");
-        testsupport::ScopedWorkDir here(dir);
-        testsupport::captureStdout([&] { universe = std::make_unique<Universe>(); });
-        universe->worlds.emplace_back("Sol", 200000);
+        universe = testsupport::emptyUniverse();
         WEAPONDATA.clear();
     }
     void TearDown() override { WEAPONDATA.clear(); }

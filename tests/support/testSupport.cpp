@@ -2,7 +2,7 @@
 // the game's size, so code that draws can run in tests, and small helpers.
 #include "testSupport.h"
 
-#include "basics.h"
+#include "worldState.h"
 
 #include <GL/glew.h>
 #include <SDL.h>
@@ -134,6 +134,17 @@ std::string DataFiles::write(const std::string& prefix) const
     return dir;
 }
 
+std::unique_ptr<Universe> emptyUniverse()
+{
+    DataFiles files;
+    files.universe = "<universe/>";
+    ScopedWorkDir here(files.write("quonzel-universe"));
+    std::unique_ptr<Universe> universe;
+    captureStdout([&] { universe = std::make_unique<Universe>(); });
+    universe->worlds.emplace_back("Sol", 200000);
+    return universe;
+}
+
 ScopedWorkDir::ScopedWorkDir(const std::string& dir)
     : previous(boost::filesystem::current_path().string())
 {
@@ -184,30 +195,6 @@ Rgb readPixel(int x, int y)
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(x, y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
     return {rgb[0], rgb[1], rgb[2]};
-}
-
-PlayedGame::PlayedGame(uint32_t seed)
-{
-    ScopedWorkDir work(runDir());
-    // Loaded again by this start, into lists another test may have filled.
-    textures.clear();
-    projTextures.clear();
-    uiTextures.clear();
-    seedRandom(seed);
-    startOutput = captureStdout([&] { started = startGame(game, 0, nullptr); });
-    clock = game.now;
-}
-
-PlayedGame::~PlayedGame()
-{
-    if (started)
-        shutdownGame(game);
-}
-
-bool PlayedGame::frame(uint32_t dt, const PointerInput& pointer)
-{
-    clock += dt;
-    return gameFrame(game, clock, pointer);
 }
 
 } // namespace testsupport

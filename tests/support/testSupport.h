@@ -2,12 +2,12 @@
 // process, the run-time directory, and capture of printed lines.
 #pragma once
 
-#include "gameMain.h"
-
-#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+class Universe;
 
 namespace testsupport {
 
@@ -47,6 +47,10 @@ struct DataFiles {
     std::string write(const std::string& prefix) const;
 };
 
+/// A universe built from empty data files with one empty world, "Sol", added
+/// by hand: the catalogues a test needs are filled in by the test.
+std::unique_ptr<Universe> emptyUniverse();
+
 /// Changes the working directory for the lifetime of the object.
 class ScopedWorkDir {
 public:
@@ -70,27 +74,5 @@ int litPixels(const std::string& shot = "");
 /// Reads one pixel of the frame buffer being drawn, as RGB bytes, counted from the bottom-left.
 struct Rgb { int r, g, b; };
 Rgb readPixel(int x, int y);
-
-/// The shipped game as a test plays it: started from the run-time directory
-/// with fresh texture lists, then frame by frame on a clock the test gives.
-class PlayedGame {
-public:
-    /// Starts the game, the random draw seeded with seed first; started and
-    /// startOutput tell how it went.
-    explicit PlayedGame(uint32_t seed);
-    /// Shuts a started game down (the audio toolkit's mixer thread stops).
-    ~PlayedGame();
-    PlayedGame(const PlayedGame&) = delete;
-    PlayedGame& operator=(const PlayedGame&) = delete;
-
-    /// Plays one frame dt milliseconds after the previous one with the given
-    /// pointer; false when the game asked to quit.
-    bool frame(uint32_t dt, const PointerInput& pointer = PointerInput());
-
-    GameState game;
-    bool started = false;
-    std::string startOutput;
-    uint32_t clock = 0;  // the tick counter of the last frame
-};
 
 } // namespace testsupport
