@@ -2,11 +2,13 @@
 // the game's size, so code that draws can run in tests, and small helpers.
 #include "testSupport.h"
 
+#include "emitterList.h"
 #include "worldState.h"
 
 #include <GL/glew.h>
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <rapidxml/rapidxml.hpp>
 
 #include <cstdio>
 #include <cstdlib>
@@ -97,6 +99,15 @@ std::vector<std::string> lines(const std::string& text)
     return out;
 }
 
+std::vector<std::string> errorLines(const std::string& text)
+{
+    std::vector<std::string> out;
+    for (const std::string& line : lines(text))
+        if (line.rfind("Error, ", 0) == 0)
+            out.push_back(line);
+    return out;
+}
+
 std::string makeTempDir(const std::string& prefix)
 {
     std::string pattern = (boost::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
@@ -143,6 +154,28 @@ std::unique_ptr<Universe> emptyUniverse()
     captureStdout([&] { universe = std::make_unique<Universe>(); });
     universe->worlds.emplace_back("Sol", 200000);
     return universe;
+}
+
+emitterList shippedEmitters(std::string* printed)
+{
+    ScopedWorkDir here(runDir());
+    std::string text = readFile("emitters.xml");
+    std::vector<char> buffer(text.begin(), text.end());
+    buffer.push_back('\0');
+    rapidxml::xml_document<> doc;
+    doc.parse<0>(buffer.data());
+    emitterList emitters;
+    std::string out = captureStdout([&] {
+        for (auto* e = doc.first_node("emitters")->first_node(); e; e = e->next_sibling()) {
+            std::string name = e->first_attribute("name")->value();
+            emitters.insertEmitter(name);
+            for (auto* u = e->first_node("uniform"); u; u = u->next_sibling("uniform"))
+                emitters.insertUniform(name, u->first_attribute("name")->value(), u->first_attribute("value")->value());
+        }
+    });
+    if (printed)
+        *printed = out;
+    return emitters;
 }
 
 ScopedWorkDir::ScopedWorkDir(const std::string& dir)

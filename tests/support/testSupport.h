@@ -8,6 +8,7 @@
 #include <vector>
 
 class Universe;
+class emitterList;
 
 namespace testsupport {
 
@@ -22,6 +23,9 @@ std::string captureStderr(const std::function<void()>& f);
 
 /// Splits text into lines (without the line ends).
 std::vector<std::string> lines(const std::string& text);
+
+/// The lines of text that report a problem (those that begin "Error, "), in order.
+std::vector<std::string> errorLines(const std::string& text);
 
 /// Makes a fresh empty directory under the system's temporary directory.
 std::string makeTempDir(const std::string& prefix);
@@ -50,6 +54,11 @@ struct DataFiles {
 /// A universe built from empty data files with one empty world, "Sol", added
 /// by hand: the catalogues a test needs are filled in by the test.
 std::unique_ptr<Universe> emptyUniverse();
+
+/// The emitters of the shipped emitter file, registered from the run-time
+/// directory as the galaxy loader registers them; what the shaders' compiling
+/// printed goes into printed when it is given.
+emitterList shippedEmitters(std::string* printed = nullptr);
 
 /// Changes the working directory for the lifetime of the object.
 class ScopedWorkDir {
