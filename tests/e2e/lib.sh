@@ -96,27 +96,23 @@ start_game() {
   sleep 0.5
 }
 
-# Waits until the game has printed a line containing the text.
-wait_for_line() {
-  local text="$1" seconds="${2:-20}"
+# Waits until grep, with the flag given (-F a text, -E a pattern), finds a line
+# of the game's output; fails with the message after the seconds.
+wait_for_output() {
+  local flag="$1" text="$2" seconds="$3" message="$4"
   for _ in $(seq $((seconds * 10))); do
-    grep -qF -- "$text" "$OUT/stdout.txt" 2>/dev/null && return 0
+    grep -q "$flag" -- "$text" "$OUT/stdout.txt" 2>/dev/null && return 0
     kill -0 "$GAME_PID" 2>/dev/null || break
     sleep 0.1
   done
-  grep -qF -- "$text" "$OUT/stdout.txt" 2>/dev/null || fail "never printed: $text"
+  grep -q "$flag" -- "$text" "$OUT/stdout.txt" 2>/dev/null || fail "$message"
 }
 
+# Waits until the game has printed a line containing the text.
+wait_for_line() { wait_for_output -F "$1" "${2:-20}" "never printed: $1"; }
+
 # Waits until the game has printed a line matching the extended regular expression.
-wait_for_pattern() {
-  local pattern="$1" seconds="${2:-20}"
-  for _ in $(seq $((seconds * 10))); do
-    grep -qE -- "$pattern" "$OUT/stdout.txt" 2>/dev/null && return 0
-    kill -0 "$GAME_PID" 2>/dev/null || break
-    sleep 0.1
-  done
-  grep -qE -- "$pattern" "$OUT/stdout.txt" 2>/dev/null || fail "never printed a line like: $pattern"
-}
+wait_for_pattern() { wait_for_output -E "$1" "${2:-20}" "never printed a line like: $1"; }
 
 hold_key() {
   xdotool keydown "$1"
