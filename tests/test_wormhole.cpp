@@ -236,7 +236,7 @@ TEST_F(WormholeTest, ShaderLookupsAreReportedInOrder)
             }
             wormhole = std::make_unique<Wormhole>(0, 1, 2, 3, 0, 4, 5, emitters);
         });
-        EXPECT_EQ(testsupport::errorLines(out), c.errors) << out;
+        EXPECT_EQ(testsupport::linesStartingWith(out, "Error, "), c.errors) << out;
         EXPECT_EQ(wormhole->shader != 0, c.emitter);
         if (c.keys.size() < 2) {
             EXPECT_EQ(wormhole->timeLocation, c.location);

@@ -99,11 +99,11 @@ std::vector<std::string> lines(const std::string& text)
     return out;
 }
 
-std::vector<std::string> errorLines(const std::string& text)
+std::vector<std::string> linesStartingWith(const std::string& text, const std::string& prefix)
 {
     std::vector<std::string> out;
     for (const std::string& line : lines(text))
-        if (line.rfind("Error, ", 0) == 0)
+        if (line.compare(0, prefix.size(), prefix) == 0)
             out.push_back(line);
     return out;
 }

@@ -24,8 +24,8 @@ std::string captureStderr(const std::function<void()>& f);
 /// Splits text into lines (without the line ends).
 std::vector<std::string> lines(const std::string& text);
 
-/// The lines of text that report a problem (those that begin "Error, "), in order.
-std::vector<std::string> errorLines(const std::string& text);
+/// The lines of text that begin with prefix, in order.
+std::vector<std::string> linesStartingWith(const std::string& text, const std::string& prefix);
 
 /// Makes a fresh empty directory under the system's temporary directory.
 std::string makeTempDir(const std::string& prefix);
