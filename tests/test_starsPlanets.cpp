@@ -20,6 +20,8 @@
 #include <vector>
 
 using testsupport::captureStdout;
+using testsupport::litAt;
+using testsupport::lookAtOrigin;
 
 namespace {
 
@@ -64,21 +66,6 @@ protected:
 
     std::unique_ptr<Universe> universe;
 };
-
-// The camera over the plane z = 0 centred on the origin, one unit about one pixel.
-void lookAtOrigin()
-{
-    testsupport::gameCamera(0, 0, 1024);
-    glEnable(GL_TEXTURE_2D);
-    glDisable(GL_BLEND);
-    glColor4f(1, 1, 1, 1);
-}
-
-bool litAt(int x, int y)
-{
-    testsupport::Rgb p = testsupport::readPixel(640 + x, 512 + y);
-    return p.r + p.g + p.b > 30;
-}
 
 } // namespace
 

@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+using testsupport::litAt;
+using testsupport::lookAtOrigin;
+
 namespace {
 
 // An event that notes every pass that ran it.
@@ -60,22 +63,6 @@ protected:
     std::vector<std::string> log;
     std::unique_ptr<Universe> universe;
 };
-
-// The game's camera over the plane z = 0 centred on the origin, one unit
-// about one pixel.
-void lookAtOrigin()
-{
-    testsupport::gameCamera(0, 0, 1024);
-    glDisable(GL_BLEND);
-    glEnable(GL_TEXTURE_2D);
-    glColor4f(1, 1, 1, 1);
-}
-
-bool litAt(int x, int y)
-{
-    testsupport::Rgb p = testsupport::readPixel(640 + x, 512 + y);
-    return p.r + p.g + p.b > 30;
-}
 
 } // namespace
 

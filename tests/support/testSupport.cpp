@@ -83,6 +83,14 @@ std::string captureStream(FILE* stream, int fd, const std::function<void()>& f)
 
 namespace testsupport {
 
+namespace {
+
+// Brighter than the faint haze a cleared frame may keep.
+bool isLit(Rgb p) { return p.r + p.g + p.b > 30; }
+
+} // namespace
+
+
 std::string runDir() { return QUONZEL_RUNDIR; }
 
 std::string captureStdout(const std::function<void()>& f) { return captureStream(stdout, 1, f); }
@@ -200,6 +208,14 @@ void gameCamera(float cx, float cy, float viewHeight)
     glClear(GL_COLOR_BUFFER_BIT);
 }
 
+void lookAtOrigin()
+{
+    gameCamera(0, 0, 1024);
+    glDisable(GL_BLEND);
+    glEnable(GL_TEXTURE_2D);
+    glColor4f(1, 1, 1, 1);
+}
+
 int litPixels(const std::string& shot)
 {
     std::vector<unsigned char> rgb(1280 * 1024 * 3);
@@ -207,7 +223,7 @@ int litPixels(const std::string& shot)
     glReadPixels(0, 0, 1280, 1024, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
     int lit = 0;
     for (size_t i = 0; i < rgb.size(); i += 3)
-        if (rgb[i] + rgb[i + 1] + rgb[i + 2] > 30)
+        if (isLit({rgb[i], rgb[i + 1], rgb[i + 2]}))
             ++lit;
     if (!shot.empty() && std::getenv("QUONZEL_TEST_SHOTS")) {
         std::ofstream out(shot + ".ppm", std::ios::binary);
@@ -229,6 +245,8 @@ Rgb readPixel(int x, int y)
     glReadPixels(x, y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
     return {rgb[0], rgb[1], rgb[2]};
 }
+
+bool litAt(int x, int y) { return isLit(readPixel(640 + x, 512 + y)); }
 
 } // namespace testsupport
 

@@ -76,6 +76,10 @@ private:
 /// units tall, with the frame cleared to opaque black.
 void gameCamera(float cx, float cy, float viewHeight);
 
+/// The game's camera over the plane z = 0 centred on the origin, one unit
+/// about one pixel, drawing textures in white without blending.
+void lookAtOrigin();
+
 /// How many pixels of the window are not black. With QUONZEL_TEST_SHOTS set
 /// in the environment, the frame is also kept as shot + ".png" to look at.
 int litPixels(const std::string& shot = "");
@@ -83,5 +87,8 @@ int litPixels(const std::string& shot = "");
 /// Reads one pixel of the frame buffer being drawn, as RGB bytes, counted from the bottom-left.
 struct Rgb { int r, g, b; };
 Rgb readPixel(int x, int y);
+
+/// Whether the pixel x, y from the window's centre is lit (not black, as litPixels counts it).
+bool litAt(int x, int y);
 
 } // namespace testsupport
