@@ -74,7 +74,7 @@ protected:
         glDisable(GL_RASTERIZER_DISCARD);
     }
 
-    static void TearDownTestSuite() { delete played; }
+    static void TearDownTestSuite() { played->stop(); }
 
     void SetUp() override { ASSERT_TRUE(played->started); }
 

@@ -28,7 +28,7 @@ protected:
     }
 
     // The audio toolkit's mixer thread is stopped before the process ends.
-    static void TearDownTestSuite() { delete played; }
+    static void TearDownTestSuite() { played->stop(); }
 
     void SetUp() override
     {

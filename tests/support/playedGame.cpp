@@ -18,10 +18,11 @@ PlayedGame::PlayedGame(uint32_t seed)
     clock = game.now;
 }
 
-PlayedGame::~PlayedGame()
+void PlayedGame::stop()
 {
     if (started)
         shutdownGame(game);
+    started = false;
 }
 
 bool PlayedGame::frame(uint32_t dt, const PointerInput& pointer)
