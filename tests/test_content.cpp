@@ -11,6 +11,7 @@
 #include "wormhole.h"
 #include "worldState.h"
 
+#include "playedGame.h"
 #include "testSupport.h"
 
 #include <GL/glew.h>
@@ -60,41 +61,29 @@ protected:
 
     static void SetUpTestSuite()
     {
-        testsupport::ScopedWorkDir work(testsupport::runDir());
-        textures.clear();
-        projTextures.clear();
-        uiTextures.clear();
-        seedRandom(1);
-        game = new GameState;
-        std::string out = captureStdout([] { started = startGame(*game, 0, nullptr); });
-        ASSERT_TRUE(started) << out;
+        played = new testsupport::PlayedGame(1);
+        ASSERT_TRUE(played->started) << played->startOutput;
         // Nothing here looks at pixels: let the renderer skip filling them.
         glEnable(GL_RASTERIZER_DISCARD);
-        uint32_t clock = game->now;
         uint32_t gameTime = 0;
         captureStdout([&] {
-            idle(clock, gameTime, 16, 2 * 60000, firstTwoMinutes);
+            idle(gameTime, 16, 2 * 60000, firstTwoMinutes);
             tenMinutes = firstTwoMinutes;
-            idle(clock, gameTime, 50, 8 * 60000, tenMinutes);
+            idle(gameTime, 50, 8 * 60000, tenMinutes);
         });
         glDisable(GL_RASTERIZER_DISCARD);
     }
 
-    static void TearDownTestSuite()
-    {
-        if (started)
-            shutdownGame(*game);
-    }
+    static void TearDownTestSuite() { played->stop(); }
 
-    void SetUp() override { ASSERT_TRUE(started); }
+    void SetUp() override { ASSERT_TRUE(played->started); }
 
-    static void idle(uint32_t& clock, uint32_t& gameTime, int dt, uint32_t duration, Record& record)
+    static void idle(uint32_t& gameTime, uint32_t dt, uint32_t duration, Record& record)
     {
-        Universe& universe = *game->universe;
-        for (uint32_t t = 0; t < duration; t += static_cast<uint32_t>(dt)) {
-            clock += static_cast<uint32_t>(dt);
-            gameTime += static_cast<uint32_t>(dt);
-            gameFrame(*game, clock, PointerInput());
+        Universe& universe = *played->game.universe;
+        for (uint32_t t = 0; t < duration; t += dt) {
+            gameTime += dt;
+            played->frame(dt);
             float speed = speedOf(universe.player->getVelocity());
             if (speed > record.maxSpeed) {
                 record.maxSpeed = speed;
@@ -114,20 +103,18 @@ protected:
     // The attitude of a faction towards the player's own, faction 0.
     static int attitudeToPlayer(int faction)
     {
-        const auto& relations = game->universe->factionRelations;
+        const auto& relations = played->game.universe->factionRelations;
         if (faction < 0 || static_cast<size_t>(faction) >= relations.size() || relations[faction].empty())
             return 0;
         return relations[faction][0];
     }
 
-    static GameState* game;
-    static bool started;
+    static testsupport::PlayedGame* played;
     static Record firstTwoMinutes;
     static Record tenMinutes;
 };
 
-GameState* IdleAtStart::game = nullptr;
-bool IdleAtStart::started = false;
+testsupport::PlayedGame* IdleAtStart::played = nullptr;
 IdleAtStart::Record IdleAtStart::firstTwoMinutes;
 IdleAtStart::Record IdleAtStart::tenMinutes;
 
@@ -139,7 +126,7 @@ TEST_F(IdleAtStart, OnlyHostileFactionsOpenFire)
     EXPECT_GT(firstTwoMinutes.hostileShots, 0);
     for (int faction : tenMinutes.firingFactions)
         EXPECT_EQ(attitudeToPlayer(faction), -100)
-            << "a ship of faction " << faction << " (" << game->universe->factionNames[faction]
+            << "a ship of faction " << faction << " (" << played->game.universe->factionNames[faction]
             << ") fired, which is not hostile to the player";
 }
 
@@ -148,7 +135,7 @@ TEST_F(IdleAtStart, TheShipStaysWhereItStartedForTenMinutes)
     EXPECT_LE(firstTwoMinutes.maxSpeed, 2.0f);
     EXPECT_LE(tenMinutes.maxSpeed, 2.0f) << "after " << tenMinutes.maxSpeedAt << " ms at ("
                                          << tenMinutes.maxSpeedWhere.x << ", " << tenMinutes.maxSpeedWhere.y << ")";
-    EXPECT_EQ(game->universe->player->activeWorld, 0);
+    EXPECT_EQ(played->game.universe->player->activeWorld, 0);
 }
 
 // A ship flying at 0.5 units per ms straight through the centre of each shipped star, from

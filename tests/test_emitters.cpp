@@ -9,7 +9,6 @@
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
-#include <rapidxml/rapidxml.hpp>
 
 #include <cmath>
 #include <cstdlib>
@@ -33,26 +32,6 @@ std::string sourcesDir(const std::string& name, const std::string& vertex, const
     testsupport::writeFile(dir + "/" + name + ".vs", vertex);
     testsupport::writeFile(dir + "/" + name + ".fs", fragment);
     return dir;
-}
-
-// Registers the emitters of the shipped emitter file the way the galaxy
-// loader does, from the run-time directory.
-emitterList shippedEmitters()
-{
-    testsupport::ScopedWorkDir here(testsupport::runDir());
-    std::string text = testsupport::readFile("emitters.xml");
-    std::vector<char> buffer(text.begin(), text.end());
-    buffer.push_back('\0');
-    rapidxml::xml_document<> doc;
-    doc.parse<0>(buffer.data());
-    emitterList emitters;
-    for (auto* e = doc.first_node("emitters")->first_node(); e; e = e->next_sibling()) {
-        std::string name = e->first_attribute("name")->value();
-        emitters.insertEmitter(name);
-        for (auto* u = e->first_node("uniform"); u; u = u->next_sibling("uniform"))
-            emitters.insertUniform(name, u->first_attribute("name")->value(), u->first_attribute("value")->value());
-    }
-    return emitters;
 }
 
 // The game's camera, with the state these effects draw in.
@@ -184,7 +163,8 @@ TEST(EmitterRegistry, FailedBuildIsStillRegisteredAndLogged)
 TEST(ShippedShaders, CompileCleanlyAndRegisterTheEffectsKeys)
 {
     emitterList emitters;
-    std::string out = captureStdout([&] { emitters = shippedEmitters(); });
+    std::string out;
+    emitters = testsupport::shippedEmitters(&out);
     // No compiler or linker output at all: no errors and no warnings.
     EXPECT_EQ(out.find("result:"), std::string::npos) << out;
 
@@ -223,7 +203,7 @@ TEST(ShippedShaders, CompileCleanlyAndRegisterTheEffectsKeys)
 TEST(ShippedShaders, FlameGrowsWithThrust)
 {
     emitterList emitters;
-    captureStdout([&] { emitters = shippedEmitters(); });
+    emitters = testsupport::shippedEmitters();
     int program = 0, thrust = -1, time = -1;
     ASSERT_TRUE(emitters.getEmitter("flameExhaust", program));
     ASSERT_TRUE(emitters.getUniform(program, "thrust", thrust));
@@ -265,7 +245,7 @@ TEST(ShippedShaders, FlameGrowsWithThrust)
 TEST(ShippedShaders, WormholeIsSizedByItsRadius)
 {
     emitterList emitters;
-    captureStdout([&] { emitters = shippedEmitters(); });
+    emitters = testsupport::shippedEmitters();
     int program = 0, time = -1, radius = -1;
     ASSERT_TRUE(emitters.getEmitter("wormhole", program));
     ASSERT_TRUE(emitters.getUniform(program, "time", time));

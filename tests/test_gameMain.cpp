@@ -6,6 +6,7 @@
 #include "ship.h"
 #include "worldState.h"
 
+#include "playedGame.h"
 #include "testSupport.h"
 
 #include <SDL.h>
@@ -20,23 +21,18 @@ class GameFrame : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        testsupport::ScopedWorkDir work(testsupport::runDir());
-        textures.clear();
-        projTextures.clear();
-        uiTextures.clear();
-        game = new GameState;
-        startOutput = testsupport::captureStdout([] { started = startGame(*game, 0, nullptr); });
-        clock = game->now;
-        if (started)
+        played = new testsupport::PlayedGame(1);
+        game = &played->game;
+        if (played->started)
             startShips = world().ships;
     }
 
     // The audio toolkit's mixer thread is stopped before the process ends.
-    static void TearDownTestSuite() { shutdownGame(*game); }
+    static void TearDownTestSuite() { played->stop(); }
 
     void SetUp() override
     {
-        ASSERT_TRUE(started) << startOutput;
+        ASSERT_TRUE(played->started) << played->startOutput;
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
         }
@@ -45,9 +41,8 @@ protected:
     // Runs one frame dt milliseconds after the previous one.
     static bool frame(int dt, PointerInput pointer = PointerInput())
     {
-        clock += static_cast<uint32_t>(dt);
         bool running = true;
-        frameOutput = testsupport::captureStdout([&] { running = gameFrame(*game, clock, pointer); });
+        frameOutput = testsupport::captureStdout([&] { running = played->frame(static_cast<uint32_t>(dt), pointer); });
         return running;
     }
 
@@ -74,19 +69,15 @@ protected:
 
     static WorldState& world() { return playerWorld(*game->universe); }
 
+    static testsupport::PlayedGame* played;
     static GameState* game;
-    static bool started;
-    static std::string startOutput;
     static std::string frameOutput;
-    static uint32_t clock;
     static std::list<Ship> startShips;
 };
 
+testsupport::PlayedGame* GameFrame::played = nullptr;
 GameState* GameFrame::game = nullptr;
-bool GameFrame::started = false;
-std::string GameFrame::startOutput;
 std::string GameFrame::frameOutput;
-uint32_t GameFrame::clock = 0;
 std::list<Ship> GameFrame::startShips;
 
 } // namespace
@@ -98,7 +89,7 @@ TEST_F(GameFrame, StartUpPrintsItsLinesInOrderAndPlacesTheFirstShip)
         "Loading font", "Initializing stars", "Loading emitters", "Done slotting XML into real world data",
         "Player initialized", "Done with that, now starting main loop",
     };
-    std::vector<std::string> printed = testsupport::lines(startOutput);
+    std::vector<std::string> printed = testsupport::lines(played->startOutput);
     size_t at = 0;
     for (const char* line : expected) {
         while (at < printed.size() && printed[at] != line)

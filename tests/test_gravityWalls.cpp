@@ -22,12 +22,6 @@ using testsupport::lines;
 
 namespace {
 
-const char* const DATAFILES[][2] = {
-    {"test.xml", "universe"},       {"projectiles.xml", "projectiles"}, {"emitters.xml", "emitters"},
-    {"relations.xml", "relations"}, {"shipData.xml", "ships"},          {"PlayerData.xml", "player"},
-    {"EquipmentData.xml", "equipment"},
-};
-
 gravToolPart makePart(float mass, int lifetime = 1000, int spacing = 100)
 {
     gravToolPart part;
@@ -44,12 +38,7 @@ class Walls : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string dir = testsupport::makeTempDir("quonzel-walls");
-        for (const auto& file : DATAFILES)
-            testsupport::writeFile(dir + "/" + file[0], std::string("<") + file[1] + "/>");
-        testsupport::ScopedWorkDir here(dir);
-        captureStdout([&] { universe = std::make_unique<Universe>(); });
-        universe->worlds.emplace_back("Sol", 200000);
+        universe = testsupport::emptyUniverse();
         universe->worlds.emplace_back("Far", 200000);
         captureStdout([&] {
             universe->player = new Player({0, 0}, 0.001f, 0.001f, 0.001f, 500.0f, 40.0f, universe->emitters,

@@ -19,6 +19,7 @@
 namespace {
 
 using testsupport::DataFiles;
+using testsupport::linesStartingWith;
 
 // A universe built from inline files in a directory of its own, which stays
 // the working directory while the test runs.
@@ -50,16 +51,6 @@ protected:
     std::unique_ptr<Universe> universe;
     bool built = false;
 };
-
-std::vector<std::string> linesStartingWith(const std::string& text, const std::string& prefix)
-{
-    std::vector<std::string> result;
-    for (const std::string& line : testsupport::lines(text)) {
-        if (line.compare(0, prefix.size(), prefix) == 0)
-            result.push_back(line);
-    }
-    return result;
-}
 
 } // namespace
 

@@ -450,11 +450,7 @@ TEST(PlayerShaders, MissingFlameShaderAndUniformsAreReported)
             player = std::make_unique<Player>(point{0, 0}, THRUST, REVTHRUST, TURNSPEED, 100.0f, RADIUS,
                                               emitters, std::vector<uint32_t>{}, testTool(), "e", "h");
         });
-        std::vector<std::string> errors;
-        for (const std::string& line : testsupport::lines(out))
-            if (line.rfind("Error, ", 0) == 0)
-                errors.push_back(line);
-        EXPECT_EQ(errors, std::vector<std::string>(c.errors.begin(), c.errors.end())) << out;
+        EXPECT_EQ(testsupport::linesStartingWith(out, "Error, "), std::vector<std::string>(c.errors.begin(), c.errors.end())) << out;
         if (!c.emitter)
             EXPECT_EQ(player->flameEmitter, 0);
         else

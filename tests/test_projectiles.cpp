@@ -22,12 +22,6 @@
 
 namespace {
 
-const char* const DATAFILES[][2] = {
-    {"test.xml", "universe"},         {"projectiles.xml", "projectiles"}, {"emitters.xml", "emitters"},
-    {"relations.xml", "relations"},   {"shipData.xml", "ships"},          {"PlayerData.xml", "player"},
-    {"EquipmentData.xml", "equipment"},
-};
-
 // The direction a shot moves in, clockwise from +y.
 float heading(const Projectile& shot) { return std::atan2(shot.xSpd, shot.ySpd); }
 
@@ -37,12 +31,7 @@ class Shots : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string dir = testsupport::makeTempDir("quonzel-shots");
-        for (const auto& file : DATAFILES)
-            testsupport::writeFile(dir + "/" + file[0], std::string("<") + file[1] + "/>");
-        testsupport::ScopedWorkDir here(dir);
-        testsupport::captureStdout([&] { universe = std::make_unique<Universe>(); });
-        universe->worlds.emplace_back("Sol", 200000);
+        universe = testsupport::emptyUniverse();
         universe->factionRelations = {{0, 0, 0}, {0, 0, -100}, {0, -100, 0}};
         shipType.name = "target";
         shipType.aiType = 0;

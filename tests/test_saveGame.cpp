@@ -360,11 +360,7 @@ TEST_F(SaveGameTest, PlanetsKeepTheirRecordsAndScriptText)
                                     {"gr\xc3\xb6\xc3\x9f" "e", "12"},
                                     {"\xe5\x90\x8d\xe5\x89\x8d", "Meridian"}};
     std::string out = save("1");
-    std::vector<std::string> complaints;
-    for (const std::string& line : testsupport::lines(out)) {
-        if (line.rfind("Error, extra data key ", 0) == 0)
-            complaints.push_back(line);
-    }
+    std::vector<std::string> complaints = testsupport::linesStartingWith(out, "Error, extra data key ");
     ASSERT_EQ(complaints.size(), 3u);
     EXPECT_NE(complaints[0].find("\"bad key\""), std::string::npos);
     EXPECT_NE(complaints[1].find("\"\""), std::string::npos);

@@ -19,24 +19,13 @@
 
 namespace {
 
-const char* const DATAFILES[][2] = {
-    {"test.xml", "universe"},         {"projectiles.xml", "projectiles"}, {"emitters.xml", "emitters"},
-    {"relations.xml", "relations"},   {"shipData.xml", "ships"},          {"PlayerData.xml", "player"},
-    {"EquipmentData.xml", "equipment"},
-};
-
 // A universe with empty data files, one world and a player in it; ship types
 // and relations are set by each test.
 class Ships : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string dir = testsupport::makeTempDir("quonzel-ships");
-        for (const auto& file : DATAFILES)
-            testsupport::writeFile(dir + "/" + file[0], std::string("<") + file[1] + "/>");
-        testsupport::ScopedWorkDir here(dir);
-        testsupport::captureStdout([&] { universe = std::make_unique<Universe>(); });
-        universe->worlds.emplace_back("Sol", 200000);
+        universe = testsupport::emptyUniverse();
         // Factions 1 and 2 are at war; 0 is neutral to all.
         universe->factionRelations = {{0, 0, 0}, {0, 0, -100}, {0, -100, 0}};
         gravTool tool;

@@ -21,14 +21,10 @@
 #include <vector>
 
 using testsupport::captureStdout;
+using testsupport::litAt;
+using testsupport::lookAtOrigin;
 
 namespace {
-
-const char* const DATAFILES[][2] = {
-    {"test.xml", "universe"},       {"projectiles.xml", "projectiles"}, {"emitters.xml", "emitters"},
-    {"relations.xml", "relations"}, {"shipData.xml", "ships"},          {"PlayerData.xml", "player"},
-    {"EquipmentData.xml", "equipment"},
-};
 
 // A universe with empty data files, one world, and the player (radius 40)
 // far from everything.
@@ -36,12 +32,7 @@ class Bodies : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string dir = testsupport::makeTempDir("quonzel-bodies");
-        for (const auto& file : DATAFILES)
-            testsupport::writeFile(dir + "/" + file[0], std::string("<") + file[1] + "/>");
-        testsupport::ScopedWorkDir here(dir);
-        captureStdout([&] { universe = std::make_unique<Universe>(); });
-        universe->worlds.emplace_back("Sol", 200000);
+        universe = testsupport::emptyUniverse();
         captureStdout([&] {
             universe->player = new Player({90000, 90000}, 0.001f, 0.001f, 0.001f, 500.0f, 40.0f,
                                           universe->emitters, std::vector<uint32_t>(), gravTool(), "engine", "hull");
@@ -76,21 +67,6 @@ protected:
 
     std::unique_ptr<Universe> universe;
 };
-
-// The camera over the plane z = 0 centred on the origin, one unit about one pixel.
-void lookAtOrigin()
-{
-    testsupport::gameCamera(0, 0, 1024);
-    glEnable(GL_TEXTURE_2D);
-    glDisable(GL_BLEND);
-    glColor4f(1, 1, 1, 1);
-}
-
-bool litAt(int x, int y)
-{
-    testsupport::Rgb p = testsupport::readPixel(640 + x, 512 + y);
-    return p.r + p.g + p.b > 30;
-}
 
 } // namespace
 

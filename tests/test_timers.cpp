@@ -15,13 +15,10 @@
 #include <string>
 #include <vector>
 
-namespace {
+using testsupport::litAt;
+using testsupport::lookAtOrigin;
 
-const char* const DATAFILES[][2] = {
-    {"test.xml", "universe"},       {"projectiles.xml", "projectiles"}, {"emitters.xml", "emitters"},
-    {"relations.xml", "relations"}, {"shipData.xml", "ships"},          {"PlayerData.xml", "player"},
-    {"EquipmentData.xml", "equipment"},
-};
+namespace {
 
 // An event that notes every pass that ran it.
 class TProbe : public TimerBase {
@@ -43,12 +40,7 @@ class Timers : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string dir = testsupport::makeTempDir("quonzel-timers");
-        for (const auto& file : DATAFILES)
-            testsupport::writeFile(dir + "/" + file[0], std::string("<") + file[1] + "/>");
-        testsupport::ScopedWorkDir here(dir);
-        testsupport::captureStdout([&] { universe = std::make_unique<Universe>(); });
-        universe->worlds.emplace_back("Sol", 200000);
+        universe = testsupport::emptyUniverse();
         WEAPONDATA.clear();
     }
     void TearDown() override { WEAPONDATA.clear(); }
@@ -71,22 +63,6 @@ protected:
     std::vector<std::string> log;
     std::unique_ptr<Universe> universe;
 };
-
-// The game's camera over the plane z = 0 centred on the origin, one unit
-// about one pixel.
-void lookAtOrigin()
-{
-    testsupport::gameCamera(0, 0, 1024);
-    glDisable(GL_BLEND);
-    glEnable(GL_TEXTURE_2D);
-    glColor4f(1, 1, 1, 1);
-}
-
-bool litAt(int x, int y)
-{
-    testsupport::Rgb p = testsupport::readPixel(640 + x, 512 + y);
-    return p.r + p.g + p.b > 30;
-}
 
 } // namespace
 

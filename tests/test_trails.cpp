@@ -9,7 +9,6 @@
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
-#include <rapidxml/rapidxml.hpp>
 
 #include <cmath>
 #include <cstdlib>
@@ -21,28 +20,6 @@ using testsupport::captureStdout;
 using testsupport::lines;
 
 namespace {
-
-// The shipped emitters, registered as the galaxy loader registers them.
-emitterList shippedEmitters()
-{
-    testsupport::ScopedWorkDir here(testsupport::runDir());
-    std::string text = testsupport::readFile("emitters.xml");
-    std::vector<char> buffer(text.begin(), text.end());
-    buffer.push_back('\0');
-    rapidxml::xml_document<> doc;
-    doc.parse<0>(buffer.data());
-    emitterList emitters;
-    captureStdout([&] {
-        for (auto* e = doc.first_node("emitters")->first_node(); e; e = e->next_sibling()) {
-            std::string name = e->first_attribute("name")->value();
-            emitters.insertEmitter(name);
-            for (auto* u = e->first_node("uniform"); u; u = u->next_sibling("uniform"))
-                emitters.insertUniform(name, u->first_attribute("name")->value(),
-                                       u->first_attribute("value")->value());
-        }
-    });
-    return emitters;
-}
 
 const char* smokeKeys[] = {"velocity", "size", "particleSize", "spinSpeed", "time",
                            "position", "rand", "lifetime", "smoke", "color"};
@@ -187,7 +164,7 @@ TEST(TrailRing, NoTrailRecordsAndDrawsNothing)
         EXPECT_TRUE(trail.getPoints().empty()) << length;
         EXPECT_EQ(trail.getElapsed(), 0);
     }
-    emitterList emitters = shippedEmitters();
+    emitterList emitters = testsupport::shippedEmitters();
     GlowTrail glow(0, point{0, 0}, 20, 10, 1, 1, 1, emitters);
     SmokeTrail smoke(0, point{0, 0}, 15, 10, 1, 1, 1, 50, 23, 0.0006f, 0, 0, emitters);
     smoke.update(point{1, 1}, 100, point{1, 0}, 20);
@@ -207,7 +184,7 @@ TEST(TrailRing, NoTrailRecordsAndDrawsNothing)
 
 TEST(SmokeRing, SeveralSamplesPerCallAllAtOnePoint)
 {
-    emitterList emitters = shippedEmitters();
+    emitterList emitters = testsupport::shippedEmitters();
     SmokeTrail smoke(5, point{0, 0}, 15, 10, 0, 1, 1, 50, 23, 0.0006f, 0, 0, emitters);
     smoke.update(point{10, 20}, 45, point{0.5f, -0.25f}, 20);
     EXPECT_EQ(smoke.getHead(), 3u);
@@ -243,7 +220,7 @@ TEST(SmokeRing, MissingEmitterReportsEveryUniform)
 
 TEST(GlowTrailDrawing, RibbonFollowsThePathAcrossTheWrapAround)
 {
-    emitterList emitters = shippedEmitters();
+    emitterList emitters = testsupport::shippedEmitters();
     int program = 0;
     ASSERT_TRUE(emitters.getEmitter("glowTrail", program));
     // A ring of 5 samples taken every 10 ms along a line; seven samples wrap it.
@@ -280,7 +257,7 @@ TEST(GlowTrailDrawing, RibbonFollowsThePathAcrossTheWrapAround)
 
 TEST(GlowTrailDrawing, HiddenSamplesAndTheirJoinsAreNotDrawn)
 {
-    emitterList emitters = shippedEmitters();
+    emitterList emitters = testsupport::shippedEmitters();
     GlowTrail glow(6, point{-300, 0}, 10, 10, 1.0f, 0.5f, 0.2f, emitters);
     for (int k = 1; k <= 3; ++k)
         glow.update(point{-300.0f + 100 * k, 0}, 10);
@@ -334,7 +311,7 @@ TEST(SmokeTrailDrawing, SamplesDrawOldestFirstWithTheirLifetime)
 
 TEST(SmokeTrailDrawing, ExhaustPuffsAndTheStateLeftBehind)
 {
-    emitterList emitters = shippedEmitters();
+    emitterList emitters = testsupport::shippedEmitters();
     GLuint puff = puffTexture();
     GLuint ramp = rampTexture();
     // As the player's exhaust: 70 samples every 15 ms, flying right at 0.3 units/ms

@@ -236,11 +236,7 @@ TEST_F(WormholeTest, ShaderLookupsAreReportedInOrder)
             }
             wormhole = std::make_unique<Wormhole>(0, 1, 2, 3, 0, 4, 5, emitters);
         });
-        std::vector<std::string> errors;
-        for (const std::string& line : testsupport::lines(out))
-            if (line.rfind("Error, ", 0) == 0)
-                errors.push_back(line);
-        EXPECT_EQ(errors, c.errors) << out;
+        EXPECT_EQ(testsupport::linesStartingWith(out, "Error, "), c.errors) << out;
         EXPECT_EQ(wormhole->shader != 0, c.emitter);
         if (c.keys.size() < 2) {
             EXPECT_EQ(wormhole->timeLocation, c.location);

@@ -32,10 +32,6 @@ Image makePlanet(const PlanetLook& look)
 {
     Image img(256, 256);
     const float radius = 0.9f;
-    struct Crater {
-        float x, y, z; // direction on the sphere
-        float size;    // angular radius
-    };
     std::vector<Crater> craters;
     Rng rng(look.seed);
     for (int i = 0; i < look.craters; ++i) {
@@ -80,18 +76,7 @@ Image makePlanet(const PlanetLook& look)
         }
         c = c * (1.0f + 0.12f * detail);
 
-        float relief = 0.0f;
-        for (const Crater& cr : craters) {
-            float ang = std::acos(std::min(1.0f, x * cr.x + y * cr.y + z * cr.z));
-            float t = ang / cr.size;
-            if (t > 1.6f)
-                continue;
-            // A bowl with a raised rim: dark inside, lit on the side facing the light.
-            float bowl = t < 1.0f ? -(1.0f - t * t) : 0.0f;
-            float lip = std::exp(-std::pow((t - 1.0f) / 0.18f, 2.0f));
-            float side = ((x - cr.x) * lx + (y - cr.y) * ly) / (cr.size + 1e-4f);
-            relief += bowl * 0.35f * (1.0f + 0.6f * side) + lip * 0.25f * (1.0f - 0.8f * side);
-        }
+        float relief = craterRelief(craters, x, y, z, lx, ly);
         c = c * (1.0f + relief);
 
         if (look.ice > 0.0f) {

@@ -550,10 +550,6 @@ Image makeMars()
 {
     Image img(256, 256);
     const float radius = 0.9f;
-    struct Crater {
-        float x, y, z; // direction on the sphere
-        float size;    // angular radius
-    };
     std::vector<Crater> craters;
     Rng rng(211);
     for (int i = 0; i < 26; ++i) {
@@ -586,19 +582,7 @@ Image makeMars()
         Rgb c = mix(low, high, smoothstep(-0.2f, 0.45f, terrain));
         c = mix(c, dark, smoothstep(0.1f, 0.5f, -terrain) * 0.7f);
         c = c * (1.0f + 0.12f * detail);
-        float relief = 0.0f;
-        for (const Crater& cr : craters) {
-            float cosAngle = x * cr.x + y * cr.y + z * cr.z;
-            float ang = std::acos(std::min(1.0f, cosAngle));
-            float t = ang / cr.size;
-            if (t > 1.6f)
-                continue;
-            // A bowl with a raised rim: dark inside, lit on the side facing the light.
-            float bowl = t < 1.0f ? -(1.0f - t * t) : 0.0f;
-            float rim = std::exp(-std::pow((t - 1.0f) / 0.18f, 2.0f));
-            float side = ((x - cr.x) * lx + (y - cr.y) * ly) / (cr.size + 1e-4f);
-            relief += bowl * 0.35f * (1.0f + 0.6f * side) + rim * 0.25f * (1.0f - 0.8f * side);
-        }
+        float relief = craterRelief(craters, x, y, z, lx, ly);
         c = c * (1.0f + relief);
         // Mostly limb darkening; a soft light from the upper left.
         float diffuse = std::max(0.0f, x * lx + y * ly + z * lz);

@@ -167,6 +167,22 @@ Vec gradient(const Sdf& sdf, Vec p)
     return len > 1e-6f ? g * (1.0f / len) : Vec{0.0f, 0.0f};
 }
 
+float craterRelief(const std::vector<Crater>& craters, float x, float y, float z, float lightX, float lightY)
+{
+    float relief = 0.0f;
+    for (const Crater& cr : craters) {
+        float ang = std::acos(std::min(1.0f, x * cr.x + y * cr.y + z * cr.z));
+        float t = ang / cr.size;
+        if (t > 1.6f)
+            continue;
+        float bowl = t < 1.0f ? -(1.0f - t * t) : 0.0f;
+        float lip = std::exp(-std::pow((t - 1.0f) / 0.18f, 2.0f));
+        float side = ((x - cr.x) * lightX + (y - cr.y) * lightY) / (cr.size + 1e-4f);
+        relief += bowl * 0.35f * (1.0f + 0.6f * side) + lip * 0.25f * (1.0f - 0.8f * side);
+    }
+    return relief;
+}
+
 void over(Pixel& p, Rgb c, float a)
 {
     a = clamp01(a);

@@ -105,6 +105,21 @@ using Sdf = std::function<float(Vec)>;
 Vec gradient(const Sdf& sdf, Vec p);
 
 // ---------------------------------------------------------------------------
+// Lit spheres (planets), in coordinates of the unit sphere: x right, y up,
+// z towards the viewer.
+
+// A crater: the direction of its centre on the sphere and its angular radius.
+struct Crater {
+    float x, y, z;
+    float size;
+};
+
+// How much the craters brighten (above 0) or darken (below 0) the ground at
+// (x, y, z) under a light from (lightX, lightY): each a bowl with a raised
+// rim, dark inside and lit on the side facing the light.
+float craterRelief(const std::vector<Crater>& craters, float x, float y, float z, float lightX, float lightY);
+
+// ---------------------------------------------------------------------------
 // Pictures
 
 struct Pixel {

@@ -47,15 +47,30 @@ struct FramePicture {
     std::vector<uint8_t> rows;
 };
 
-// Reads the frame just drawn into picture, reusing its storage.
+// Reads the frame just drawn into picture, reusing its storage. The frame is
+// in the colour of the framebuffer object it was drawn into (the scaled
+// window's offscreen frame, or the one a windowing library draws a window
+// through), else in the window's back buffer. When that buffer cannot be
+// chosen for reading, picture is left empty.
 void readFrame(FramePicture& picture)
 {
+    GLint framebuffer = 0;
+    if (GLEW_VERSION_3_0 || GLEW_ARB_framebuffer_object)
+        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &framebuffer);
+    const GLenum source = framebuffer != 0 ? GL_COLOR_ATTACHMENT0 : GL_BACK;
+    glReadBuffer(source);
+    GLint reading = GL_NONE;
+    glGetIntegerv(GL_READ_BUFFER, &reading);
+    // The back buffer is named by its left half once chosen.
+    if (static_cast<GLenum>(reading) != source && !(source == GL_BACK && reading == GL_BACK_LEFT)) {
+        picture = FramePicture();
+        return;
+    }
     GLint viewport[4] = {0, 0, w, h};
     glGetIntegerv(GL_VIEWPORT, viewport);
     picture.width = viewport[2];
     picture.height = viewport[3];
     picture.rows.resize(static_cast<size_t>(picture.width) * picture.height * 4);
-    glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(viewport[0], viewport[1], picture.width, picture.height, GL_RGBA, GL_UNSIGNED_BYTE,
                  picture.rows.data());

@@ -96,27 +96,23 @@ start_game() {
   sleep 0.5
 }
 
-# Waits until the game has printed a line containing the text.
-wait_for_line() {
-  local text="$1" seconds="${2:-20}"
+# Waits until grep, with the flag given (-F a text, -E a pattern), finds a line
+# of the game's output; fails with the message after the seconds.
+wait_for_output() {
+  local flag="$1" text="$2" seconds="$3" message="$4"
   for _ in $(seq $((seconds * 10))); do
-    grep -qF -- "$text" "$OUT/stdout.txt" 2>/dev/null && return 0
+    grep -q "$flag" -- "$text" "$OUT/stdout.txt" 2>/dev/null && return 0
     kill -0 "$GAME_PID" 2>/dev/null || break
     sleep 0.1
   done
-  grep -qF -- "$text" "$OUT/stdout.txt" 2>/dev/null || fail "never printed: $text"
+  grep -q "$flag" -- "$text" "$OUT/stdout.txt" 2>/dev/null || fail "$message"
 }
 
+# Waits until the game has printed a line containing the text.
+wait_for_line() { wait_for_output -F "$1" "${2:-20}" "never printed: $1"; }
+
 # Waits until the game has printed a line matching the extended regular expression.
-wait_for_pattern() {
-  local pattern="$1" seconds="${2:-20}"
-  for _ in $(seq $((seconds * 10))); do
-    grep -qE -- "$pattern" "$OUT/stdout.txt" 2>/dev/null && return 0
-    kill -0 "$GAME_PID" 2>/dev/null || break
-    sleep 0.1
-  done
-  grep -qE -- "$pattern" "$OUT/stdout.txt" 2>/dev/null || fail "never printed a line like: $pattern"
-}
+wait_for_pattern() { wait_for_output -E "$1" "${2:-20}" "never printed a line like: $1"; }
 
 hold_key() {
   xdotool keydown "$1"
@@ -239,4 +235,59 @@ distance() {
 # Replaces the player's start position in the working directory's start file.
 set_start_position() {
   sed -i "s|<position [^>]*/>|<position x=\"$1\" y=\"$2\"/>|" "$WORK/PlayerData.xml"
+}
+
+# Landing on Meridian, the shipped universe's guild capital.
+
+# An attribute of the planet Meridian in a universe file, wherever it stands in the tag.
+meridian_attr() {
+  tr '\n' ' ' < "$1" | grep -o '<planet [^>]*>' | grep ' name="Meridian"' | head -n1 |
+    sed -n "s/.* $2=\"\([^\"]*\)\".*/\1/p"
+}
+
+# Starts the ship on Meridian's orbit a little ahead of the planet, whose pull
+# then draws it down.
+start_ahead_of_meridian() {
+  local sx sy r loc speed px py
+  meridian_star_attr() { grep -B40 '<planet name="Meridian"' "$WORK/test.xml" | sed -n "s/.*<star [^>]* $1=\"\([^\"]*\)\".*/\1/p" | tail -n1; }
+  read -r sx sy r loc speed <<<"$(meridian_star_attr xcoord) $(meridian_star_attr ycoord) $(meridian_attr "$WORK/test.xml" orbitRadius) $(meridian_attr "$WORK/test.xml" initLoc) $(meridian_attr "$WORK/test.xml" orbitSpeed)"
+  read -r px py <<<"$(awk -v sx="$sx" -v sy="$sy" -v r="$r" -v a="$loc" -v s="$speed" 'BEGIN {
+    a = (a + (s > 0 ? 3 : -3)) * 3.14 / 180; printf "%.0f %.0f", sx + r * cos(a), sy + r * sin(a) }')"
+  set_start_position "$px" "$py"
+}
+
+# Saves into the slot until the saved ship is on the ground.
+save_until_landed() {
+  local slot="$1"
+  for _ in $(seq 40); do
+    save_slot "$slot"
+    [ "$(player_attr "$slot" landed)" = "1" ] && break
+    sleep 0.25
+  done
+  [ "$(player_attr "$slot" landed)" = "1" ] || fail "the ship never landed"
+}
+
+# On the landed ship computer: the drill slider two steps up with its right
+# arrow (just inside the slider's right end), then Apply.
+raise_drill_and_apply() {
+  local rx ry ax ay
+  read -r rx ry <<<"$(lua5.1 "$(dirname "${BASH_SOURCE[0]}")/uiLayout.lua" "$WORK/ui.lua" landed |
+    awk '$1 == "drillSlider" { print $4 - 1, ($3 + $5) / 2 }')"
+  click_at "$rx" "$ry"
+  click_at "$rx" "$ry"
+  read -r ax ay <<<"$(element_centre landed apply)"
+  click_at "$ax" "$ay"
+}
+
+# Full thrust, saving into the slot, until the saved ship is off the ground.
+thrust_until_flying() {
+  local slot="$1"
+  xdotool keydown w
+  for _ in $(seq 20); do
+    sleep 0.3
+    save_slot "$slot"
+    [ "$(player_attr "$slot" landed)" = "0" ] && break
+  done
+  xdotool keyup w
+  [ "$(player_attr "$slot" landed)" = "0" ] || fail "the ship did not take off"
 }

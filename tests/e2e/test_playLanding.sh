@@ -10,27 +10,12 @@ start_display
 export ALSOFT_DRIVERS=null
 
 # Start on Meridian's orbit a little ahead of the planet: its pull draws the ship down.
-# An attribute of the planet Meridian in a universe file, wherever it stands in the tag.
-meridian() {
-  tr '\n' ' ' < "$1" | grep -o '<planet [^>]*>' | grep ' name="Meridian"' | head -n1 |
-    sed -n "s/.* $2=\"\([^\"]*\)\".*/\1/p"
-}
-planet_attr() { meridian "$WORK/test.xml" "$1"; }
-star_attr() { grep -B40 '<planet name="Meridian"' "$WORK/test.xml" | sed -n "s/.*<star [^>]* $1=\"\([^\"]*\)\".*/\1/p" | tail -n1; }
-read -r sx sy r loc speed <<<"$(star_attr xcoord) $(star_attr ycoord) $(planet_attr orbitRadius) $(planet_attr initLoc) $(planet_attr orbitSpeed)"
-read -r px py <<<"$(awk -v sx="$sx" -v sy="$sy" -v r="$r" -v a="$loc" -v s="$speed" 'BEGIN {
-  a = (a + (s > 0 ? 3 : -3)) * 3.14 / 180; printf "%.0f %.0f", sx + r * cos(a), sy + r * sin(a) }')"
-set_start_position "$px" "$py"
+start_ahead_of_meridian
 planet_id=2
-original=$(planet_attr drillLevel1)
+original=$(meridian_attr "$WORK/test.xml" drillLevel1)
 
 start_game
-for _ in $(seq 40); do
-  save_slot 1
-  [ "$(player_attr 1 landed)" = "1" ] && break
-  sleep 0.25
-done
-[ "$(player_attr 1 landed)" = "1" ] || fail "the ship never landed"
+save_until_landed 1
 [ "$(player_attr 1 planetId)" = "$planet_id" ] || fail "landed on planet $(player_attr 1 planetId), not Meridian"
 screenshot landed
 
@@ -44,17 +29,11 @@ screenshot computer
 panel_before=$(region_mean "$OUT/computer.png" 480x600+768+200)
 
 # Two steps up with the slider's right arrow, then Apply: the record is written.
-read -r ax ay <<<"$(element_centre landed drillSlider)"
-slider_right=$(lua5.1 "$(dirname "$0")/uiLayout.lua" "$WORK/ui.lua" landed | awk '$1 == "drillSlider" { print $4 - 1, ($3 + $5) / 2 }')
-read -r rx ry <<<"$slider_right"
-click_at "$rx" "$ry"
-click_at "$rx" "$ry"
-read -r ax ay <<<"$(element_centre landed apply)"
-click_at "$ax" "$ay"
+raise_drill_and_apply
 sleep 0.3
 screenshot applied
 save_slot 2
-stored=$(meridian "$WORK/saves/2/universeSAV.xml" drillLevel1)
+stored=$(meridian_attr "$WORK/saves/2/universeSAV.xml" drillLevel1)
 [ -n "$stored" ] && [ "$stored" -gt "$original" ] && [ "$stored" -le "$((original + 2))" ] ||
   fail "drill level 1 of Meridian is '$stored' after Apply, expected $((original + 2))"
 # The computer shows what Apply stored in its text beside the button, which
@@ -74,14 +53,7 @@ save_slot 3
 [ "$(player_attr 3 landed)" = "1" ] || fail "the ship took off with its keys locked"
 click_at "$lx" "$ly"
 # Full thrust until the ship is off the ground (a save shows it flying).
-xdotool keydown w
-for _ in $(seq 20); do
-  sleep 0.3
-  save_slot 4
-  [ "$(player_attr 4 landed)" = "0" ] && break
-done
-xdotool keyup w
-[ "$(player_attr 4 landed)" = "0" ] || fail "the ship did not take off"
+thrust_until_flying 4
 climbed=$(distance "$(player_attr 3 x)" "$(player_attr 3 y)" "$(player_attr 4 x)" "$(player_attr 4 y)")
 expect_greater "$climbed" 30 "the take-off did not carry the ship away"
 screenshot takenOff

@@ -70,44 +70,16 @@ play_flight() {
 
 # Landing on Meridian, the ship computer, a drill level stored with Apply,
 # and the take-off; saved into slot 2 at the end.
-meridian() {
-  tr '\n' ' ' < "$1" | grep -o '<planet [^>]*>' | grep ' name="Meridian"' | head -n1 |
-    sed -n "s/.* $2=\"\([^\"]*\)\".*/\1/p"
-}
-prepare_landing() {
-  local sx sy r loc speed px py
-  star_attr() { grep -B40 '<planet name="Meridian"' "$WORK/test.xml" | sed -n "s/.*<star [^>]* $1=\"\([^\"]*\)\".*/\1/p" | tail -n1; }
-  read -r sx sy r loc speed <<<"$(star_attr xcoord) $(star_attr ycoord) $(meridian "$WORK/test.xml" orbitRadius) $(meridian "$WORK/test.xml" initLoc) $(meridian "$WORK/test.xml" orbitSpeed)"
-  read -r px py <<<"$(awk -v sx="$sx" -v sy="$sy" -v r="$r" -v a="$loc" -v s="$speed" 'BEGIN {
-    a = (a + (s > 0 ? 3 : -3)) * 3.14 / 180; printf "%.0f %.0f", sx + r * cos(a), sy + r * sin(a) }')"
-  set_start_position "$px" "$py"
-}
+prepare_landing() { start_ahead_of_meridian; }
 END_SLOT_landing=2
 play_landing() {
-  for _ in $(seq 40); do
-    save_slot 1
-    [ "$(player_attr 1 landed)" = "1" ] && break
-    sleep 0.25
-  done
-  [ "$(player_attr 1 landed)" = "1" ] || fail "the ship never landed"
+  save_until_landed 1
   xdotool key e
   wait_for_line "Event completed"
-  local rx ry ax ay
-  read -r rx ry <<<"$(lua5.1 "$(dirname "${BASH_SOURCE[0]}")/../e2e/uiLayout.lua" "$WORK/ui.lua" landed |
-    awk '$1 == "drillSlider" { print $4 - 1, ($3 + $5) / 2 }')"
-  click_at "$rx" "$ry"
-  click_at "$rx" "$ry"
-  read -r ax ay <<<"$(element_centre landed apply)"
-  click_at "$ax" "$ay"
+  raise_drill_and_apply
   wait_frames 3
   mark_golden
-  xdotool keydown w
-  for _ in $(seq 20); do
-    sleep 0.3
-    save_slot 2
-    [ "$(player_attr 2 landed)" = "0" ] && break
-  done
-  xdotool keyup w
+  thrust_until_flying 2
 }
 
 # Through a wormhole into world 1, a save there, flight, and a load of that

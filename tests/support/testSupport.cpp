@@ -2,9 +2,13 @@
 // the game's size, so code that draws can run in tests, and small helpers.
 #include "testSupport.h"
 
+#include "emitterList.h"
+#include "worldState.h"
+
 #include <GL/glew.h>
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <rapidxml/rapidxml.hpp>
 
 #include <cstdio>
 #include <cstdlib>
@@ -79,6 +83,14 @@ std::string captureStream(FILE* stream, int fd, const std::function<void()>& f)
 
 namespace testsupport {
 
+namespace {
+
+// Brighter than the faint haze a cleared frame may keep.
+bool isLit(Rgb p) { return p.r + p.g + p.b > 30; }
+
+} // namespace
+
+
 std::string runDir() { return QUONZEL_RUNDIR; }
 
 std::string captureStdout(const std::function<void()>& f) { return captureStream(stdout, 1, f); }
@@ -92,6 +104,15 @@ std::vector<std::string> lines(const std::string& text)
     std::string line;
     while (std::getline(in, line))
         out.push_back(line);
+    return out;
+}
+
+std::vector<std::string> linesStartingWith(const std::string& text, const std::string& prefix)
+{
+    std::vector<std::string> out;
+    for (const std::string& line : lines(text))
+        if (line.compare(0, prefix.size(), prefix) == 0)
+            out.push_back(line);
     return out;
 }
 
@@ -132,6 +153,39 @@ std::string DataFiles::write(const std::string& prefix) const
     return dir;
 }
 
+std::unique_ptr<Universe> emptyUniverse()
+{
+    DataFiles files;
+    files.universe = "<universe/>";
+    ScopedWorkDir here(files.write("quonzel-universe"));
+    std::unique_ptr<Universe> universe;
+    captureStdout([&] { universe = std::make_unique<Universe>(); });
+    universe->worlds.emplace_back("Sol", 200000);
+    return universe;
+}
+
+emitterList shippedEmitters(std::string* printed)
+{
+    ScopedWorkDir here(runDir());
+    std::string text = readFile("emitters.xml");
+    std::vector<char> buffer(text.begin(), text.end());
+    buffer.push_back('\0');
+    rapidxml::xml_document<> doc;
+    doc.parse<0>(buffer.data());
+    emitterList emitters;
+    std::string out = captureStdout([&] {
+        for (auto* e = doc.first_node("emitters")->first_node(); e; e = e->next_sibling()) {
+            std::string name = e->first_attribute("name")->value();
+            emitters.insertEmitter(name);
+            for (auto* u = e->first_node("uniform"); u; u = u->next_sibling("uniform"))
+                emitters.insertUniform(name, u->first_attribute("name")->value(), u->first_attribute("value")->value());
+        }
+    });
+    if (printed)
+        *printed = out;
+    return emitters;
+}
+
 ScopedWorkDir::ScopedWorkDir(const std::string& dir)
     : previous(boost::filesystem::current_path().string())
 {
@@ -154,6 +208,14 @@ void gameCamera(float cx, float cy, float viewHeight)
     glClear(GL_COLOR_BUFFER_BIT);
 }
 
+void lookAtOrigin()
+{
+    gameCamera(0, 0, 1024);
+    glDisable(GL_BLEND);
+    glEnable(GL_TEXTURE_2D);
+    glColor4f(1, 1, 1, 1);
+}
+
 int litPixels(const std::string& shot)
 {
     std::vector<unsigned char> rgb(1280 * 1024 * 3);
@@ -161,7 +223,7 @@ int litPixels(const std::string& shot)
     glReadPixels(0, 0, 1280, 1024, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
     int lit = 0;
     for (size_t i = 0; i < rgb.size(); i += 3)
-        if (rgb[i] + rgb[i + 1] + rgb[i + 2] > 30)
+        if (isLit({rgb[i], rgb[i + 1], rgb[i + 2]}))
             ++lit;
     if (!shot.empty() && std::getenv("QUONZEL_TEST_SHOTS")) {
         std::ofstream out(shot + ".ppm", std::ios::binary);
@@ -183,6 +245,8 @@ Rgb readPixel(int x, int y)
     glReadPixels(x, y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
     return {rgb[0], rgb[1], rgb[2]};
 }
+
+bool litAt(int x, int y) { return isLit(readPixel(640 + x, 512 + y)); }
 
 } // namespace testsupport
 

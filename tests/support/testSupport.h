@@ -3,8 +3,12 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+class Universe;
+class emitterList;
 
 namespace testsupport {
 
@@ -19,6 +23,9 @@ std::string captureStderr(const std::function<void()>& f);
 
 /// Splits text into lines (without the line ends).
 std::vector<std::string> lines(const std::string& text);
+
+/// The lines of text that begin with prefix, in order.
+std::vector<std::string> linesStartingWith(const std::string& text, const std::string& prefix);
 
 /// Makes a fresh empty directory under the system's temporary directory.
 std::string makeTempDir(const std::string& prefix);
@@ -44,6 +51,15 @@ struct DataFiles {
     std::string write(const std::string& prefix) const;
 };
 
+/// A universe built from empty data files with one empty world, "Sol", added
+/// by hand: the catalogues a test needs are filled in by the test.
+std::unique_ptr<Universe> emptyUniverse();
+
+/// The emitters of the shipped emitter file, registered from the run-time
+/// directory as the galaxy loader registers them; what the shaders' compiling
+/// printed goes into printed when it is given.
+emitterList shippedEmitters(std::string* printed = nullptr);
+
 /// Changes the working directory for the lifetime of the object.
 class ScopedWorkDir {
 public:
@@ -60,6 +76,10 @@ private:
 /// units tall, with the frame cleared to opaque black.
 void gameCamera(float cx, float cy, float viewHeight);
 
+/// The game's camera over the plane z = 0 centred on the origin, one unit
+/// about one pixel, drawing textures in white without blending.
+void lookAtOrigin();
+
 /// How many pixels of the window are not black. With QUONZEL_TEST_SHOTS set
 /// in the environment, the frame is also kept as shot + ".png" to look at.
 int litPixels(const std::string& shot = "");
@@ -67,5 +87,8 @@ int litPixels(const std::string& shot = "");
 /// Reads one pixel of the frame buffer being drawn, as RGB bytes, counted from the bottom-left.
 struct Rgb { int r, g, b; };
 Rgb readPixel(int x, int y);
+
+/// Whether the pixel x, y from the window's centre is lit (not black, as litPixels counts it).
+bool litAt(int x, int y);
 
 } // namespace testsupport
