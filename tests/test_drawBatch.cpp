@@ -3,6 +3,7 @@
 #include "drawBatch.h"
 
 #include "font.h"
+#include "layerPass.h"
 #include "glowTrail.h"
 #include "gameMain.h"
 #include "loadGalaxy.h"
@@ -56,6 +57,31 @@ void windowPixels()
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
 }
+
+// The blendings the world's passes draw with: adding to what is there, and
+// covering it by the source's alpha.
+struct Blending {
+    const char* name;
+    GLenum destination;
+};
+const Blending BLENDINGS[] = {{"adding", GL_ONE}, {"covering", GL_ONE_MINUS_SRC_ALPHA}};
+
+// The world camera over (450, 300), cleared to black, with the state the
+// frame draws its world in, the given blending, and a current colour that
+// textured drawing must not show.
+void worldScene(const Blending& blending, const GLfloat colour[4])
+{
+    testsupport::gameCamera(450.0f, 300.0f, 600.0f);
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glTranslatef(0.0f, 0.0f, -1.0f);
+    glBlendFunc(GL_SRC_ALPHA, blending.destination);
+    glColor4fv(colour);
+}
+
+const GLfloat RED[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+const GLfloat GREEN[4] = {0.0f, 1.0f, 0.0f, 1.0f};
 
 // The pixels where two pictures differ by more than one level in a channel,
 // the first few of them described.
@@ -257,22 +283,12 @@ TEST_F(ShippedGame, GatheredShotsAndShipsShowTheSamePictureOnlyWhereOrderCannotS
     });
     const std::list<Projectile> shots = here.projectiles;
     const std::list<Ship> ships = here.ships;
-    struct Case {
-        const char* name;
-        GLenum destination;
-    };
-    for (const Case& c : {Case{"adding", GL_ONE}, Case{"covering", GL_ONE_MINUS_SRC_ALPHA}}) {
+    for (const Blending& c : BLENDINGS) {
         Difference d = drawnBothWays([&] {
             here.projectiles = shots;
             here.ships = ships;
             seedRandom(5);
-            testsupport::gameCamera(450.0f, 300.0f, 600.0f);
-            glEnable(GL_TEXTURE_2D);
-            glEnable(GL_BLEND);
-            glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-            glTranslatef(0.0f, 0.0f, -1.0f);
-            glBlendFunc(GL_SRC_ALPHA, c.destination);
-            glColor4f(1.0f, 0.0f, 0.0f, 1.0f);
+            worldScene(c, RED);
             testsupport::captureStdout([&] {
                 processProjectiles(here, *game->universe, 16, static_cast<int>(testClock));
                 processShips(*game->universe, game->universe->player, 16, static_cast<int>(testClock));
@@ -304,20 +320,10 @@ TEST_F(ShippedGame, GatheredExplosionsAndShockwavesShowTheSamePictureOnlyWhereOr
                 here.timers.push_back(new TShockwave(0, born + 2000, 200, born - 300, 2000, at));
         }
     };
-    struct Case {
-        const char* name;
-        GLenum destination;
-    };
-    for (const Case& c : {Case{"adding", GL_ONE}, Case{"covering", GL_ONE_MINUS_SRC_ALPHA}}) {
+    for (const Blending& c : BLENDINGS) {
         Difference d = drawnBothWays([&] {
             stage();
-            testsupport::gameCamera(450.0f, 300.0f, 600.0f);
-            glEnable(GL_TEXTURE_2D);
-            glEnable(GL_BLEND);
-            glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-            glTranslatef(0.0f, 0.0f, -1.0f);
-            glBlendFunc(GL_SRC_ALPHA, c.destination);
-            glColor4f(0.0f, 1.0f, 0.0f, 1.0f);
+            worldScene(c, GREEN);
             runTimer(now, here);
             // The rings leave their colour current, gathered or not.
             GLfloat colour[4] = {};
@@ -371,21 +377,11 @@ TEST_F(ShippedGame, GatheredGlowRibbonsShowTheSamePictureOnlyWhereOrderCannotSho
         }
         owners.push_back(at(r.samples));
     }
-    struct Case {
-        const char* name;
-        GLenum destination;
-    };
-    for (const Case& c : {Case{"adding", GL_ONE}, Case{"covering", GL_ONE_MINUS_SRC_ALPHA}}) {
+    for (const Blending& c : BLENDINGS) {
         GLfloat colour[2][4] = {};
         int run = 0;
         Difference d = drawnBothWays([&] {
-            testsupport::gameCamera(450.0f, 300.0f, 600.0f);
-            glEnable(GL_TEXTURE_2D);
-            glEnable(GL_BLEND);
-            glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-            glTranslatef(0.0f, 0.0f, -1.0f);
-            glBlendFunc(GL_SRC_ALPHA, c.destination);
-            glColor4f(0.0f, 1.0f, 0.0f, 1.0f);
+            worldScene(c, GREEN);
             {
                 drawbatch::SpritePass pass;
                 for (size_t k = 0; k < trails.size(); ++k) {
@@ -409,6 +405,133 @@ TEST_F(ShippedGame, GatheredGlowRibbonsShowTheSamePictureOnlyWhereOrderCannotSho
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(colour[0][i], colour[1][i]) << c.name << ", channel " << i;
     }
+}
+
+TEST_F(ShippedGame, TheClearAndTheNearLayerInOnePassAreTheSamePicture)
+{
+    // Where the frame's camera leaves the near layer short of a window edge,
+    // it is drawn over the clear; everywhere else the two are one pass. The
+    // far layer is blended over either, as the frame before left the blending.
+    struct Case {
+        const char* name;
+        point player;
+        float viewHeight;
+        float depthScale;
+        GLenum destination;  // as the frame before left the blending
+        GLfloat clearColour[4];
+        bool onePass;
+    };
+    const Case cases[] = {
+        {"the first frame, at the start", {0.0f, 0.0f}, 4000.0f, 1.0f, GL_ONE, {0, 0, 0, 0}, true},
+        {"in flight", {12345.6f, -7890.1f}, 4000.0f, 1.0f, GL_ONE_MINUS_SRC_ALPHA, {0, 0, 0, 0}, true},
+        {"a clear colour of its own", {-512.25f, 33.3f}, 4000.0f, 1.0f, GL_ONE_MINUS_SRC_ALPHA,
+         {77 / 255.0f, 25 / 255.0f, 153 / 255.0f, 1}, true},
+        {"adding over a clear colour", {-512.25f, 33.3f}, 4000.0f, 1.0f, GL_ONE,
+         {178 / 255.0f, 26 / 255.0f, 153 / 255.0f, 128 / 255.0f}, true},
+        // Half-way between two levels: how the driver rounds it is its own.
+        {"a clear colour between levels", {-512.25f, 33.3f}, 4000.0f, 1.0f, GL_ONE_MINUS_SRC_ALPHA,
+         {0.3f, 0.1f, 0.7f, 1}, false},
+        {"zoomed in, the deeper perspective", {50000.0f, 60000.0f}, 900.0f, 2.5f, GL_ONE_MINUS_SRC_ALPHA,
+         {0, 0, 0, 0}, true},
+        {"just inside the world's corner", {97400.0f, -97900.0f}, 4000.0f, 1.0f, GL_ONE_MINUS_SRC_ALPHA, {0, 0, 0, 0},
+         true},
+        {"at the world's edge", {99000.0f, -3000.0f}, 4000.0f, 1.0f, GL_ONE_MINUS_SRC_ALPHA, {0, 0, 0, 0}, false},
+        {"zoomed out past the far layer", {0.0f, 0.0f}, 40000.0f, 1.0f, GL_ONE_MINUS_SRC_ALPHA, {0, 0, 0, 0}, true},
+        {"the far layer beyond the far plane", {0.0f, 0.0f}, 4000.0f, 10.0f, GL_ONE_MINUS_SRC_ALPHA, {0, 0, 0, 0},
+         true},
+        {"zoomed out past the world", {0.0f, 0.0f}, 250000.0f, 1.0f, GL_ONE_MINUS_SRC_ALPHA, {0, 0, 0, 0}, false},
+    };
+    Player& player = *game->universe->player;
+    const point position = player.position;
+    const float viewHeight = game->viewHeight, depthScale = game->depthScale;
+    for (const Case& c : cases) {
+        bool onePass[2] = {};
+        int run = 0;
+        Difference d = drawnBothWays([&] {
+            player.position = c.player;
+            game->viewHeight = c.viewHeight;
+            game->depthScale = c.depthScale;
+            glEnable(GL_TEXTURE_2D);
+            glEnable(GL_BLEND);
+            glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+            glBlendFunc(GL_SRC_ALPHA, c.destination);
+            glClearColor(c.clearColour[0], c.clearColour[1], c.clearColour[2], c.clearColour[3]);
+            placeCamera(*game);
+            drawbatch::clearFrame();
+            drawBackground();
+            onePass[run++] = drawbatch::lastLayerOverClear();
+        });
+        EXPECT_GT(testsupport::litPixels(), 2000) << c.name;
+        EXPECT_FALSE(onePass[0]) << c.name;
+        EXPECT_EQ(onePass[1], c.onePass) << c.name;
+        // The pass does the blending's own arithmetic, so under the software
+        // renderer the tests run on it gives the very same levels.
+        EXPECT_EQ(d.pixels, 0) << c.name << ":" << d.where;
+        EXPECT_EQ(d.worst, 0) << c.name;
+    }
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    player.position = position;
+    game->viewHeight = viewHeight;
+    game->depthScale = depthScale;
+}
+
+TEST(DrawBatch, ALayerOverTheClearInOnePassKeepsTheBlendingsLevels)
+{
+    // Every level of colour under every level of alpha, one texel a pixel,
+    // over clear colours of every kind: the products the blending rounds its
+    // own way all show.
+    std::vector<unsigned char> texels(256 * 256 * 4);
+    for (int a = 0; a < 256; ++a)
+        for (int level = 0; level < 256; ++level) {
+            unsigned char* texel = &texels[static_cast<size_t>(a * 256 + level) * 4];
+            texel[0] = static_cast<unsigned char>(level);
+            texel[1] = static_cast<unsigned char>(255 - level);
+            texel[2] = static_cast<unsigned char>(level ^ a);
+            texel[3] = static_cast<unsigned char>(a);
+        }
+    GLuint picture = 0;
+    glGenTextures(1, &picture);
+    glBindTexture(GL_TEXTURE_2D, picture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 256, 256, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    // 1536 pixels across, six times the picture: a texel a pixel.
+    const drawbatch::Layer layer{picture, 768.0f, 768.0f, 0.0f, 6.0f};
+    const GLfloat clearColours[][4] = {{0, 0, 0, 0}, {1, 1, 1, 1}, {191 / 255.0f, 64 / 255.0f, 253 / 255.0f, 0.4f}};
+    for (const Blending& blending : BLENDINGS)
+        for (const GLfloat* colour : clearColours) {
+            bool onePass = false;
+            Difference d = drawnBothWays([&] {
+                windowPixels();
+                glMatrixMode(GL_PROJECTION);
+                glLoadIdentity();
+                gluOrtho2D(-640.0, 640.0, -512.0, 512.0);
+                glMatrixMode(GL_MODELVIEW);
+                glLoadIdentity();
+                glBlendFunc(GL_SRC_ALPHA, blending.destination);
+                glClearColor(colour[0], colour[1], colour[2], colour[3]);
+                drawbatch::clearFrame();
+                onePass = drawbatch::drawLayerOverClear(layer);
+                if (onePass)
+                    return;
+                drawbatch::clearNow();
+                glBindTexture(GL_TEXTURE_2D, picture);
+                glBegin(GL_QUADS);
+                glTexCoord2f(0.0f, 0.0f);
+                glVertex2f(-768.0f, -768.0f);
+                glTexCoord2f(0.0f, 6.0f);
+                glVertex2f(-768.0f, 768.0f);
+                glTexCoord2f(6.0f, 6.0f);
+                glVertex2f(768.0f, 768.0f);
+                glTexCoord2f(6.0f, 0.0f);
+                glVertex2f(768.0f, -768.0f);
+                glEnd();
+            });
+            EXPECT_TRUE(onePass) << blending.name << ", clear red " << colour[0];
+            EXPECT_EQ(d.worst, 0) << blending.name << ", clear red " << colour[0] << ":" << d.where;
+        }
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glDeleteTextures(1, &picture);
 }
 
 TEST_F(ShippedGame, TheShippedFrameIsTheSamePictureBatched)

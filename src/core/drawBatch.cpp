@@ -2,6 +2,8 @@
 // squares in one glBegin.
 #include "drawBatch.h"
 
+#include "layerPass.h"
+
 #include <GL/glew.h>
 
 #include <cmath>
@@ -144,7 +146,13 @@ namespace drawbatch {
 
 bool enabled() { return batching; }
 
-void setEnabled(bool on) { batching = on; }
+void setEnabled(bool on)
+{
+    // The object-by-object drawing finds the frame cleared as it always did.
+    if (!on && clearOwed())
+        clearNow();
+    batching = on;
+}
 
 SpritePass::SpritePass()
 {

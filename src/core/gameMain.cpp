@@ -5,6 +5,7 @@
 #include "dataCheck.h"
 #include "drawBatch.h"
 #include "font.h"
+#include "layerPass.h"
 #include "loadGalaxy.h"
 #include "options.h"
 #include "luaHelpers.h"
@@ -193,6 +194,8 @@ void handlePointer(GameState& game, const PointerInput& pointer)
     game.aim = aimPoint(game);
 }
 
+} // namespace
+
 void placeCamera(const GameState& game)
 {
     point p = game.universe->player->position;
@@ -208,6 +211,8 @@ void placeCamera(const GameState& game)
     glLoadIdentity();
     glTranslatef(0.0f, 0.0f, -1.0f);
 }
+
+namespace {
 
 void screenProjection(double left, double right, double bottom, double top)
 {
@@ -508,7 +513,7 @@ bool runFrame(GameState& game, uint32_t ticks, const PointerInput* given)
 
     frameInput().frameDrawn();
     presentFrame();
-    glClear(GL_COLOR_BUFFER_BIT);
+    drawbatch::clearFrame();
     return true;
 }
 

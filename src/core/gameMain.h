@@ -121,6 +121,9 @@ void processStars(WorldState& world, Player* player, int dt);
 /// ship list or use a grid over it, with the same results.
 void processShips(Universe& universe, Player* player, int dt, int now, ShipSearch search = ShipSearch::GRID);
 
+/// The world camera, looking down on the player through the perspective the zoom and depth keys set.
+void placeCamera(const GameState& game);
+
 // The head-up display.
 /// The dust layer over the whole world and the far starfield behind it.
 void drawBackground();

@@ -4,6 +4,7 @@
 
 #include "drawBatch.h"
 #include "font.h"
+#include "layerPass.h"
 #include "planet.h"
 #include "player.h"
 #include "ship.h"
@@ -151,17 +152,23 @@ void frameGraphByColumns(const std::vector<int32_t>& history, int32_t index)
 
 void drawBackground()
 {
-    glBindTexture(GL_TEXTURE_2D, textureAt(textures, TEXDUST));
-    glBegin(GL_QUADS);
-    glTexCoord2f(0.0f, 0.0f);
-    glVertex3f(-XBOUND, -YBOUND, 0.0f);
-    glTexCoord2f(0.0f, 20.0f);
-    glVertex3f(-XBOUND, YBOUND, 0.0f);
-    glTexCoord2f(20.0f, 20.0f);
-    glVertex3f(XBOUND, YBOUND, 0.0f);
-    glTexCoord2f(20.0f, 0.0f);
-    glVertex3f(XBOUND, -YBOUND, 0.0f);
-    glEnd();
+    // Batched, the frame's clear and the near layer are one opaque pass where
+    // that gives the same pixels.
+    const drawbatch::Layer nearLayer{textureAt(textures, TEXDUST), XBOUND, YBOUND, 0.0f, 20.0f};
+    if (!drawbatch::drawLayerOverClear(nearLayer)) {
+        drawbatch::clearNow();
+        glBindTexture(GL_TEXTURE_2D, nearLayer.texture);
+        glBegin(GL_QUADS);
+        glTexCoord2f(0.0f, 0.0f);
+        glVertex3f(-XBOUND, -YBOUND, 0.0f);
+        glTexCoord2f(0.0f, 20.0f);
+        glVertex3f(-XBOUND, YBOUND, 0.0f);
+        glTexCoord2f(20.0f, 20.0f);
+        glVertex3f(XBOUND, YBOUND, 0.0f);
+        glTexCoord2f(20.0f, 0.0f);
+        glVertex3f(XBOUND, -YBOUND, 0.0f);
+        glEnd();
+    }
 
     glPushMatrix();
     glTranslatef(0.0f, 0.0f, -100000.0f);
