@@ -4,7 +4,6 @@
 #include "frameBench.h"
 
 #include "drawBatch.h"
-#include "layerPass.h"
 #include "present.h"
 #include "gameMain.h"
 #include "loadGalaxy.h"
@@ -178,7 +177,7 @@ void runBackground(benchmark::State& state)
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             glFinish();
             Clock::time_point begin = Clock::now();
-            drawbatch::clearFrame();
+            glClear(GL_COLOR_BUFFER_BIT);
             drawBackground();
             glFinish();
             ms[batched] = millisecondsSince(begin);
@@ -187,8 +186,7 @@ void runBackground(benchmark::State& state)
         presentFrame();
         glFinish();
         swaps.push_back(millisecondsSince(begin));
-        // As a frame leaves it: the next one finds its clear waiting.
-        drawbatch::clearFrame();
+        glClear(GL_COLOR_BUFFER_BIT);
         literalBackgrounds.push_back(ms[0]);
         batchedBackgrounds.push_back(ms[1]);
         state.SetIterationTime((ms[0] + ms[1]) / 1000.0);

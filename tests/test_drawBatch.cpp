@@ -407,45 +407,33 @@ TEST_F(ShippedGame, GatheredGlowRibbonsShowTheSamePictureOnlyWhereOrderCannotSho
     }
 }
 
-TEST_F(ShippedGame, TheClearAndTheNearLayerInOnePassAreTheSamePicture)
+TEST_F(ShippedGame, TheNearLayerDrawnOnlyWhereItShowsIsTheSamePicture)
 {
-    // Where the frame's camera leaves the near layer short of a window edge,
-    // it is drawn over the clear; everywhere else the two are one pass. The
-    // far layer is blended over either, as the frame before left the blending.
+    // However the frame's camera shows the world: the dust's specks land on
+    // the window's tiles every way; zoomed out far enough, the dust shrinks
+    // on screen and is drawn whole.
     struct Case {
         const char* name;
         point player;
         float viewHeight;
         float depthScale;
         GLenum destination;  // as the frame before left the blending
-        GLfloat clearColour[4];
-        bool onePass;
+        bool inPieces;
     };
     const Case cases[] = {
-        {"the first frame, at the start", {0.0f, 0.0f}, 4000.0f, 1.0f, GL_ONE, {0, 0, 0, 0}, true},
-        {"in flight", {12345.6f, -7890.1f}, 4000.0f, 1.0f, GL_ONE_MINUS_SRC_ALPHA, {0, 0, 0, 0}, true},
-        {"a clear colour of its own", {-512.25f, 33.3f}, 4000.0f, 1.0f, GL_ONE_MINUS_SRC_ALPHA,
-         {77 / 255.0f, 25 / 255.0f, 153 / 255.0f, 1}, true},
-        {"adding over a clear colour", {-512.25f, 33.3f}, 4000.0f, 1.0f, GL_ONE,
-         {178 / 255.0f, 26 / 255.0f, 153 / 255.0f, 128 / 255.0f}, true},
-        // Half-way between two levels: how the driver rounds it is its own.
-        {"a clear colour between levels", {-512.25f, 33.3f}, 4000.0f, 1.0f, GL_ONE_MINUS_SRC_ALPHA,
-         {0.3f, 0.1f, 0.7f, 1}, false},
-        {"zoomed in, the deeper perspective", {50000.0f, 60000.0f}, 900.0f, 2.5f, GL_ONE_MINUS_SRC_ALPHA,
-         {0, 0, 0, 0}, true},
-        {"just inside the world's corner", {97400.0f, -97900.0f}, 4000.0f, 1.0f, GL_ONE_MINUS_SRC_ALPHA, {0, 0, 0, 0},
-         true},
-        {"at the world's edge", {99000.0f, -3000.0f}, 4000.0f, 1.0f, GL_ONE_MINUS_SRC_ALPHA, {0, 0, 0, 0}, false},
-        {"zoomed out past the far layer", {0.0f, 0.0f}, 40000.0f, 1.0f, GL_ONE_MINUS_SRC_ALPHA, {0, 0, 0, 0}, true},
-        {"the far layer beyond the far plane", {0.0f, 0.0f}, 4000.0f, 10.0f, GL_ONE_MINUS_SRC_ALPHA, {0, 0, 0, 0},
-         true},
-        {"zoomed out past the world", {0.0f, 0.0f}, 250000.0f, 1.0f, GL_ONE_MINUS_SRC_ALPHA, {0, 0, 0, 0}, false},
+        {"the first frame, at the start", {0.0f, 0.0f}, 4000.0f, 1.0f, GL_ONE, true},
+        {"in flight", {12345.6f, -7890.1f}, 4000.0f, 1.0f, GL_ONE_MINUS_SRC_ALPHA, true},
+        {"elsewhere, adding", {-512.25f, 33.3f}, 4000.0f, 1.0f, GL_ONE, true},
+        {"zoomed in, the deeper perspective", {50000.0f, 60000.0f}, 900.0f, 2.5f, GL_ONE_MINUS_SRC_ALPHA, true},
+        {"at the world's edge", {99000.0f, -3000.0f}, 4000.0f, 1.0f, GL_ONE_MINUS_SRC_ALPHA, true},
+        {"the far layer beyond the far plane", {0.0f, 0.0f}, 4000.0f, 10.0f, GL_ONE_MINUS_SRC_ALPHA, true},
+        {"zoomed out", {0.0f, 0.0f}, 40000.0f, 1.0f, GL_ONE_MINUS_SRC_ALPHA, false},
     };
     Player& player = *game->universe->player;
     const point position = player.position;
     const float viewHeight = game->viewHeight, depthScale = game->depthScale;
     for (const Case& c : cases) {
-        bool onePass[2] = {};
+        bool inPieces[2] = {};
         int run = 0;
         Difference d = drawnBothWays([&] {
             player.position = c.player;
@@ -455,82 +443,89 @@ TEST_F(ShippedGame, TheClearAndTheNearLayerInOnePassAreTheSamePicture)
             glEnable(GL_BLEND);
             glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
             glBlendFunc(GL_SRC_ALPHA, c.destination);
-            glClearColor(c.clearColour[0], c.clearColour[1], c.clearColour[2], c.clearColour[3]);
+            glClear(GL_COLOR_BUFFER_BIT);
             placeCamera(*game);
-            drawbatch::clearFrame();
             drawBackground();
-            onePass[run++] = drawbatch::lastLayerOverClear();
+            inPieces[run++] = drawbatch::lastLayerInPieces();
         });
         EXPECT_GT(testsupport::litPixels(), 2000) << c.name;
-        EXPECT_FALSE(onePass[0]) << c.name;
-        EXPECT_EQ(onePass[1], c.onePass) << c.name;
-        // The pass does the blending's own arithmetic, so under the software
-        // renderer the tests run on it gives the very same levels.
-        EXPECT_EQ(d.pixels, 0) << c.name << ":" << d.where;
-        EXPECT_EQ(d.worst, 0) << c.name;
+        EXPECT_FALSE(inPieces[0]) << c.name;
+        EXPECT_EQ(inPieces[1], c.inPieces) << c.name;
+        EXPECT_EQ(d.worst, 0) << c.name << ":" << d.where;
     }
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     player.position = position;
     game->viewHeight = viewHeight;
     game->depthScale = depthScale;
 }
 
-TEST(DrawBatch, ALayerOverTheClearInOnePassKeepsTheBlendingsLevels)
+TEST(DrawBatch, ALayerDrawnOnlyWhereItShowsIsTheSamePicture)
 {
-    // Every level of colour under every level of alpha, one texel a pixel,
-    // over clear colours of every kind: the products the blending rounds its
-    // own way all show.
-    std::vector<unsigned char> texels(256 * 256 * 4);
-    for (int a = 0; a < 256; ++a)
-        for (int level = 0; level < 256; ++level) {
-            unsigned char* texel = &texels[static_cast<size_t>(a * 256 + level) * 4];
-            texel[0] = static_cast<unsigned char>(level);
-            texel[1] = static_cast<unsigned char>(255 - level);
-            texel[2] = static_cast<unsigned char>(level ^ a);
-            texel[3] = static_cast<unsigned char>(a);
-        }
+    // Specks of one texel and a few of several on a transparent picture,
+    // some on its edges, where the repeats meet; magnified by different
+    // amounts, so that the specks' blurred rims fall across the window's
+    // tiles every way.
+    const int size = 256;
+    std::vector<unsigned char> texels(size * size * 4, 0);
+    std::mt19937 random(9);
+    auto speck = [&](int i, int j, int across) {
+        for (int y = j; y < j + across; ++y)
+            for (int x = i; x < i + across; ++x) {
+                unsigned char* texel = &texels[static_cast<size_t>((y % size) * size + x % size) * 4];
+                texel[0] = 255;
+                texel[1] = static_cast<unsigned char>(random() % 256);
+                texel[2] = static_cast<unsigned char>(random() % 256);
+                texel[3] = static_cast<unsigned char>(1 + random() % 255);
+            }
+    };
+    for (int k = 0; k < 60; ++k)
+        speck(static_cast<int>(random() % size), static_cast<int>(random() % size), k % 10 == 0 ? 5 : 1);
+    for (int edge : {0, size - 1}) {
+        speck(edge, static_cast<int>(random() % size), 1);
+        speck(static_cast<int>(random() % size), edge, 1);
+    }
+    speck(size - 1, size - 1, 1);
     GLuint picture = 0;
     glGenTextures(1, &picture);
     glBindTexture(GL_TEXTURE_2D, picture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 256, 256, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-    // 1536 pixels across, six times the picture: a texel a pixel.
-    const drawbatch::Layer layer{picture, 768.0f, 768.0f, 0.0f, 6.0f};
-    const GLfloat clearColours[][4] = {{0, 0, 0, 0}, {1, 1, 1, 1}, {191 / 255.0f, 64 / 255.0f, 253 / 255.0f, 0.4f}};
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    struct Case {
+        const char* name;
+        float repeats;  // across the 2000 units of the layer, 1600 of them on the window
+        bool inPieces;
+    };
+    const Case cases[] = {
+        {"magnified a little", 4.0f, true},
+        {"magnified more", 1.7f, true},
+        {"a texel a pixel", 6.4f, false},
+    };
     for (const Blending& blending : BLENDINGS)
-        for (const GLfloat* colour : clearColours) {
-            bool onePass = false;
+        for (const Case& c : cases) {
+            const drawbatch::Layer layer{picture, 1000.0f, 1000.0f, 0.0f, c.repeats};
+            bool inPieces[2] = {};
+            int run = 0;
             Difference d = drawnBothWays([&] {
                 windowPixels();
+                glClearColor(0.1f, 0.2f, 0.3f, 0.0f);
+                glClear(GL_COLOR_BUFFER_BIT);
+                glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
                 glMatrixMode(GL_PROJECTION);
                 glLoadIdentity();
-                gluOrtho2D(-640.0, 640.0, -512.0, 512.0);
+                gluOrtho2D(-800.0 + 37.3, 800.0 + 37.3, -640.0 - 11.9, 640.0 - 11.9);
                 glMatrixMode(GL_MODELVIEW);
-                glLoadIdentity();
                 glBlendFunc(GL_SRC_ALPHA, blending.destination);
-                glClearColor(colour[0], colour[1], colour[2], colour[3]);
-                drawbatch::clearFrame();
-                onePass = drawbatch::drawLayerOverClear(layer);
-                if (onePass)
-                    return;
-                drawbatch::clearNow();
-                glBindTexture(GL_TEXTURE_2D, picture);
-                glBegin(GL_QUADS);
-                glTexCoord2f(0.0f, 0.0f);
-                glVertex2f(-768.0f, -768.0f);
-                glTexCoord2f(0.0f, 6.0f);
-                glVertex2f(-768.0f, 768.0f);
-                glTexCoord2f(6.0f, 6.0f);
-                glVertex2f(768.0f, 768.0f);
-                glTexCoord2f(6.0f, 0.0f);
-                glVertex2f(768.0f, -768.0f);
-                glEnd();
+                if (!drawbatch::drawLayerWhereItShows(layer))
+                    drawbatch::drawLayerQuad(layer);
+                inPieces[run++] = drawbatch::lastLayerInPieces();
             });
-            EXPECT_TRUE(onePass) << blending.name << ", clear red " << colour[0];
-            EXPECT_EQ(d.worst, 0) << blending.name << ", clear red " << colour[0] << ":" << d.where;
+            EXPECT_FALSE(inPieces[0]) << blending.name << ", " << c.name;
+            EXPECT_EQ(inPieces[1], c.inPieces) << blending.name << ", " << c.name;
+            EXPECT_EQ(d.worst, 0) << blending.name << ", " << c.name << ":" << d.where;
         }
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glDeleteTextures(1, &picture);
 }
 

@@ -2,8 +2,6 @@
 // squares in one glBegin.
 #include "drawBatch.h"
 
-#include "layerPass.h"
-
 #include <GL/glew.h>
 
 #include <cmath>
@@ -146,13 +144,7 @@ namespace drawbatch {
 
 bool enabled() { return batching; }
 
-void setEnabled(bool on)
-{
-    // The object-by-object drawing finds the frame cleared as it always did.
-    if (!on && clearOwed())
-        clearNow();
-    batching = on;
-}
+void setEnabled(bool on) { batching = on; }
 
 SpritePass::SpritePass()
 {

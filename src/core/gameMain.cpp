@@ -5,7 +5,6 @@
 #include "dataCheck.h"
 #include "drawBatch.h"
 #include "font.h"
-#include "layerPass.h"
 #include "loadGalaxy.h"
 #include "options.h"
 #include "luaHelpers.h"
@@ -513,7 +512,7 @@ bool runFrame(GameState& game, uint32_t ticks, const PointerInput* given)
 
     frameInput().frameDrawn();
     presentFrame();
-    drawbatch::clearFrame();
+    glClear(GL_COLOR_BUFFER_BIT);
     return true;
 }
 

@@ -152,23 +152,11 @@ void frameGraphByColumns(const std::vector<int32_t>& history, int32_t index)
 
 void drawBackground()
 {
-    // Batched, the frame's clear and the near layer are one opaque pass where
-    // that gives the same pixels.
+    // Batched, the near layer's picture is mostly transparent, and it is drawn
+    // only where it is not.
     const drawbatch::Layer nearLayer{textureAt(textures, TEXDUST), XBOUND, YBOUND, 0.0f, 20.0f};
-    if (!drawbatch::drawLayerOverClear(nearLayer)) {
-        drawbatch::clearNow();
-        glBindTexture(GL_TEXTURE_2D, nearLayer.texture);
-        glBegin(GL_QUADS);
-        glTexCoord2f(0.0f, 0.0f);
-        glVertex3f(-XBOUND, -YBOUND, 0.0f);
-        glTexCoord2f(0.0f, 20.0f);
-        glVertex3f(-XBOUND, YBOUND, 0.0f);
-        glTexCoord2f(20.0f, 20.0f);
-        glVertex3f(XBOUND, YBOUND, 0.0f);
-        glTexCoord2f(20.0f, 0.0f);
-        glVertex3f(XBOUND, -YBOUND, 0.0f);
-        glEnd();
-    }
+    if (!drawbatch::drawLayerWhereItShows(nearLayer))
+        drawbatch::drawLayerQuad(nearLayer);
 
     glPushMatrix();
     glTranslatef(0.0f, 0.0f, -100000.0f);

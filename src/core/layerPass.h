@@ -1,16 +1,16 @@
-// The frame's clear and its near background layer in one opaque pass: a
-// shader blends the layer's picture over the clear colour as the blending
-// would, level for level, so that the window is filled once instead of
-// cleared and then blended over.
+// A full-window background layer drawn only where its picture shows: a
+// picture that is mostly transparent leaves the window as it is nearly
+// everywhere, so the same quad is drawn through scissor rectangles around the
+// parts of the window where any texel it samples has some alpha.
 #pragma once
 
 #include <cstdint>
 
 namespace drawbatch {
 
-// A background layer: a square-cornered quad in the plane z = depth of the
-// current model-view, of the given half-sizes, its picture repeated the
-// given number of times across it (texture corner (0, 0) at its bottom-left).
+// A background layer: a quad in the plane z = depth of the current
+// model-view, of the given half-sizes, its picture repeated the given number
+// of times across it (texture corner (0, 0) at its bottom-left).
 struct Layer {
     uint32_t texture;
     float halfWidth;
@@ -19,25 +19,17 @@ struct Layer {
     float repeats;
 };
 
-/// Clears the frame for the next one, whose first drawing is its background.
-/// Batched, the clear waits for that background: a pass that covers every
-/// pixel makes it unneeded.
-void clearFrame();
+/// Binds the layer's picture and draws its quad.
+void drawLayerQuad(const Layer& layer);
 
-/// Whether a clear waits for the background.
-bool clearOwed();
+/// Batched, draws the layer's quad only over the parts of the window where
+/// its picture is not transparent; false, drawing nothing, when batching is
+/// off or that cannot be told for certain (blending that would show a
+/// transparent texel, the picture shrunk on screen or not repeating, the
+/// plane tilted to the window), and the caller draws the whole quad.
+bool drawLayerWhereItShows(const Layer& layer);
 
-/// Does the clear that waits, if one does; from then on the frame is drawn on.
-void clearNow();
-
-/// Draws the clear that waits and the layer over it in one pass, with
-/// blending off; false, drawing nothing, when no clear waits, batching is off,
-/// or the pass could not give the same pixels (the layer not covering the
-/// whole window, blending or texturing other than the frame's, a clear colour
-/// between two levels, no shader), and the caller clears and draws the layer.
-bool drawLayerOverClear(const Layer& layer);
-
-/// Whether the last call of drawLayerOverClear drew the layer.
-bool lastLayerOverClear();
+/// Whether the last call of drawLayerWhereItShows drew the layer.
+bool lastLayerInPieces();
 
 } // namespace drawbatch
