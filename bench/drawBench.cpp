@@ -231,6 +231,18 @@ struct Summary {
                           median(swaps));
             out += line;
         }
+        // The swap copies the finished window to the display whatever was drawn:
+        // its share of the frame, and the two drawings without it.
+        if (!literalFrames.empty() && !swaps.empty()) {
+            double literal = median(literalFrames), batched = median(batchedFrames), swap = median(swaps);
+            if (literal > swap && batched > swap) {
+                std::snprintf(line, sizeof line,
+                              "The swap is %.0f %% of the object-by-object frame; without it the batched frame is "
+                              "%.2f x the object-by-object one\n",
+                              100.0 * swap / literal, (batched - swap) / (literal - swap));
+                out += line;
+            }
+        }
         if (!out.empty() && write(realOut, out.data(), out.size()) < 0)
             return;
     }
