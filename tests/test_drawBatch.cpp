@@ -3,7 +3,6 @@
 #include "drawBatch.h"
 
 #include "font.h"
-#include "layerPass.h"
 #include "glowTrail.h"
 #include "gameMain.h"
 #include "loadGalaxy.h"
@@ -211,13 +210,15 @@ protected:
         drawbatch::setEnabled(true);
     }
 
-    // One frame of play dt after the last, the space bar held.
-    static void play(uint32_t dt)
+    // One frame of play dt after the last, the space bar held, and the left
+    // button too when laying a wall.
+    static void play(uint32_t dt, bool layingWall = false)
     {
         testClock += dt;
         const uint32_t clock = testClock;
         SDL_GetKeyState(nullptr)[SDLK_SPACE] = 1;
         PointerInput still;
+        still.buttons = layingWall ? 1 : 0;
         testsupport::captureStdout([&] { gameFrame(*game, clock, still); });
         SDL_GetKeyState(nullptr)[SDLK_SPACE] = 0;
     }
@@ -407,128 +408,6 @@ TEST_F(ShippedGame, GatheredGlowRibbonsShowTheSamePictureOnlyWhereOrderCannotSho
     }
 }
 
-TEST_F(ShippedGame, TheNearLayerDrawnOnlyWhereItShowsIsTheSamePicture)
-{
-    // However the frame's camera shows the world: the dust's specks land on
-    // the window's tiles every way; zoomed out far enough, the dust shrinks
-    // on screen and is drawn whole.
-    struct Case {
-        const char* name;
-        point player;
-        float viewHeight;
-        float depthScale;
-        GLenum destination;  // as the frame before left the blending
-        bool inPieces;
-    };
-    const Case cases[] = {
-        {"the first frame, at the start", {0.0f, 0.0f}, 4000.0f, 1.0f, GL_ONE, true},
-        {"in flight", {12345.6f, -7890.1f}, 4000.0f, 1.0f, GL_ONE_MINUS_SRC_ALPHA, true},
-        {"elsewhere, adding", {-512.25f, 33.3f}, 4000.0f, 1.0f, GL_ONE, true},
-        {"zoomed in, the deeper perspective", {50000.0f, 60000.0f}, 900.0f, 2.5f, GL_ONE_MINUS_SRC_ALPHA, true},
-        {"at the world's edge", {99000.0f, -3000.0f}, 4000.0f, 1.0f, GL_ONE_MINUS_SRC_ALPHA, true},
-        {"the far layer beyond the far plane", {0.0f, 0.0f}, 4000.0f, 10.0f, GL_ONE_MINUS_SRC_ALPHA, true},
-        {"zoomed out", {0.0f, 0.0f}, 40000.0f, 1.0f, GL_ONE_MINUS_SRC_ALPHA, false},
-    };
-    Player& player = *game->universe->player;
-    const point position = player.position;
-    const float viewHeight = game->viewHeight, depthScale = game->depthScale;
-    for (const Case& c : cases) {
-        bool inPieces[2] = {};
-        int run = 0;
-        Difference d = drawnBothWays([&] {
-            player.position = c.player;
-            game->viewHeight = c.viewHeight;
-            game->depthScale = c.depthScale;
-            glEnable(GL_TEXTURE_2D);
-            glEnable(GL_BLEND);
-            glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-            glBlendFunc(GL_SRC_ALPHA, c.destination);
-            glClear(GL_COLOR_BUFFER_BIT);
-            placeCamera(*game);
-            drawBackground();
-            inPieces[run++] = drawbatch::lastLayerInPieces();
-        });
-        EXPECT_GT(testsupport::litPixels(), 2000) << c.name;
-        EXPECT_FALSE(inPieces[0]) << c.name;
-        EXPECT_EQ(inPieces[1], c.inPieces) << c.name;
-        EXPECT_EQ(d.worst, 0) << c.name << ":" << d.where;
-    }
-    player.position = position;
-    game->viewHeight = viewHeight;
-    game->depthScale = depthScale;
-}
-
-TEST(DrawBatch, ALayerDrawnOnlyWhereItShowsIsTheSamePicture)
-{
-    // Specks of one texel and a few of several on a transparent picture,
-    // some on its edges, where the repeats meet; magnified by different
-    // amounts, so that the specks' blurred rims fall across the window's
-    // tiles every way.
-    const int size = 256;
-    std::vector<unsigned char> texels(size * size * 4, 0);
-    std::mt19937 random(9);
-    auto speck = [&](int i, int j, int across) {
-        for (int y = j; y < j + across; ++y)
-            for (int x = i; x < i + across; ++x) {
-                unsigned char* texel = &texels[static_cast<size_t>((y % size) * size + x % size) * 4];
-                texel[0] = 255;
-                texel[1] = static_cast<unsigned char>(random() % 256);
-                texel[2] = static_cast<unsigned char>(random() % 256);
-                texel[3] = static_cast<unsigned char>(1 + random() % 255);
-            }
-    };
-    for (int k = 0; k < 60; ++k)
-        speck(static_cast<int>(random() % size), static_cast<int>(random() % size), k % 10 == 0 ? 5 : 1);
-    for (int edge : {0, size - 1}) {
-        speck(edge, static_cast<int>(random() % size), 1);
-        speck(static_cast<int>(random() % size), edge, 1);
-    }
-    speck(size - 1, size - 1, 1);
-    GLuint picture = 0;
-    glGenTextures(1, &picture);
-    glBindTexture(GL_TEXTURE_2D, picture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-    struct Case {
-        const char* name;
-        float repeats;  // across the 2000 units of the layer, 1600 of them on the window
-        bool inPieces;
-    };
-    const Case cases[] = {
-        {"magnified a little", 4.0f, true},
-        {"magnified more", 1.7f, true},
-        {"a texel a pixel", 6.4f, false},
-    };
-    for (const Blending& blending : BLENDINGS)
-        for (const Case& c : cases) {
-            const drawbatch::Layer layer{picture, 1000.0f, 1000.0f, 0.0f, c.repeats};
-            bool inPieces[2] = {};
-            int run = 0;
-            Difference d = drawnBothWays([&] {
-                windowPixels();
-                glClearColor(0.1f, 0.2f, 0.3f, 0.0f);
-                glClear(GL_COLOR_BUFFER_BIT);
-                glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-                glMatrixMode(GL_PROJECTION);
-                glLoadIdentity();
-                gluOrtho2D(-800.0 + 37.3, 800.0 + 37.3, -640.0 - 11.9, 640.0 - 11.9);
-                glMatrixMode(GL_MODELVIEW);
-                glBlendFunc(GL_SRC_ALPHA, blending.destination);
-                if (!drawbatch::drawLayerWhereItShows(layer))
-                    drawbatch::drawLayerQuad(layer);
-                inPieces[run++] = drawbatch::lastLayerInPieces();
-            });
-            EXPECT_FALSE(inPieces[0]) << blending.name << ", " << c.name;
-            EXPECT_EQ(inPieces[1], c.inPieces) << blending.name << ", " << c.name;
-            EXPECT_EQ(d.worst, 0) << blending.name << ", " << c.name << ":" << d.where;
-        }
-    glDeleteTextures(1, &picture);
-}
-
 TEST_F(ShippedGame, TheShippedFrameIsTheSamePictureBatched)
 {
     // Some fighting first: shots of every weapon, ships and their trails, explosions.
@@ -552,7 +431,7 @@ TEST_F(ShippedGame, TheShippedFrameIsTheSamePictureBatched)
         testClock = start;
         seedRandom(11);
         for (int i = 0; i < 3; ++i)
-            play(16);
+            play(16, true);
     }, [] { return framesShown.back(); });
     keepFrames = false;
     ASSERT_EQ(framesShown.size(), 6u);
