@@ -4,6 +4,7 @@
 #include "frameBench.h"
 
 #include "drawBatch.h"
+#include "present.h"
 #include "gameMain.h"
 #include "loadGalaxy.h"
 #include "player.h"
@@ -38,6 +39,7 @@ const int realOut = dup(1);
 std::vector<double> literalFrames;
 std::vector<double> batchedFrames;
 std::vector<double> literalOverlays, batchedOverlays;
+std::vector<double> literalBackgrounds, batchedBackgrounds, swaps;
 
 double median(std::vector<double> values)
 {
@@ -156,6 +158,41 @@ void runOverlay(benchmark::State& state)
     }
 }
 
+double millisecondsSince(Clock::time_point begin)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+}
+
+// The frame's clear and its background layers alone, each way in turn under
+// the frame's camera and blending, then the buffer swap alone: what the frame
+// pays to fill the window before anything of the world is drawn, and to show it.
+void runBackground(benchmark::State& state)
+{
+    GameState& game = framebench::game();
+    for (auto _ : state) {
+        double ms[2];
+        for (int batched = 0; batched < 2; ++batched) {
+            drawbatch::setEnabled(batched == 1);
+            placeCamera(game, game.universe->player->position);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glFinish();
+            Clock::time_point begin = Clock::now();
+            glClear(GL_COLOR_BUFFER_BIT);
+            drawBackground();
+            glFinish();
+            ms[batched] = millisecondsSince(begin);
+        }
+        Clock::time_point begin = Clock::now();
+        presentFrame();
+        glFinish();
+        swaps.push_back(millisecondsSince(begin));
+        glClear(GL_COLOR_BUFFER_BIT);
+        literalBackgrounds.push_back(ms[0]);
+        batchedBackgrounds.push_back(ms[1]);
+        state.SetIterationTime((ms[0] + ms[1]) / 1000.0);
+    }
+}
+
 void goal(std::string& out, const char* name, double value, double target, const char* unit)
 {
     char line[160];
@@ -186,6 +223,26 @@ struct Summary {
                           literalOverlays.size(), median(literalOverlays), median(batchedOverlays));
             out += line;
         }
+        if (!literalBackgrounds.empty()) {
+            std::snprintf(line, sizeof line,
+                          "Clear and background layers alone, %zu times each way: object by object %.2f ms, batched "
+                          "%.2f ms; the buffer swap alone %.2f ms (medians)\n",
+                          literalBackgrounds.size(), median(literalBackgrounds), median(batchedBackgrounds),
+                          median(swaps));
+            out += line;
+        }
+        // The swap copies the finished window to the display whatever was drawn:
+        // its share of the frame, and the two drawings without it.
+        if (!literalFrames.empty() && !swaps.empty()) {
+            double literal = median(literalFrames), batched = median(batchedFrames), swap = median(swaps);
+            if (literal > swap && batched > swap) {
+                std::snprintf(line, sizeof line,
+                              "The swap is %.0f %% of the object-by-object frame; without it the batched frame is "
+                              "%.2f x the object-by-object one\n",
+                              100.0 * swap / literal, (batched - swap) / (literal - swap));
+                out += line;
+            }
+        }
         if (!out.empty() && write(realOut, out.data(), out.size()) < 0)
             return;
     }
@@ -202,6 +259,12 @@ const bool registered = [] {
         ->Repetitions(FRAMEREPETITIONS)
         ->ReportAggregatesOnly(true);
     benchmark::RegisterBenchmark("DrawBench_overlay_bothWays", runOverlay)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(FRAMEPAIRS)
+        ->Repetitions(FRAMEREPETITIONS / 2)
+        ->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark("DrawBench_background_bothWays", runBackground)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
         ->Iterations(FRAMEPAIRS)

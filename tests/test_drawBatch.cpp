@@ -57,6 +57,31 @@ void windowPixels()
     glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
 }
 
+// The blendings the world's passes draw with: adding to what is there, and
+// covering it by the source's alpha.
+struct Blending {
+    const char* name;
+    GLenum destination;
+};
+const Blending BLENDINGS[] = {{"adding", GL_ONE}, {"covering", GL_ONE_MINUS_SRC_ALPHA}};
+
+// The world camera over (450, 300), cleared to black, with the state the
+// frame draws its world in, the given blending, and a current colour that
+// textured drawing must not show.
+void worldScene(const Blending& blending, const GLfloat colour[4])
+{
+    testsupport::gameCamera(450.0f, 300.0f, 600.0f);
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glTranslatef(0.0f, 0.0f, -1.0f);
+    glBlendFunc(GL_SRC_ALPHA, blending.destination);
+    glColor4fv(colour);
+}
+
+const GLfloat RED[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+const GLfloat GREEN[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+
 // The pixels where two pictures differ by more than one level in a channel,
 // the first few of them described.
 struct Difference {
@@ -185,13 +210,15 @@ protected:
         drawbatch::setEnabled(true);
     }
 
-    // One frame of play dt after the last, the space bar held.
-    static void play(uint32_t dt)
+    // One frame of play dt after the last, the space bar held, and the left
+    // button too when laying a wall.
+    static void play(uint32_t dt, bool layingWall = false)
     {
         testClock += dt;
         const uint32_t clock = testClock;
         SDL_GetKeyState(nullptr)[SDLK_SPACE] = 1;
         PointerInput still;
+        still.buttons = layingWall ? 1 : 0;
         testsupport::captureStdout([&] { gameFrame(*game, clock, still); });
         SDL_GetKeyState(nullptr)[SDLK_SPACE] = 0;
     }
@@ -257,22 +284,12 @@ TEST_F(ShippedGame, GatheredShotsAndShipsShowTheSamePictureOnlyWhereOrderCannotS
     });
     const std::list<Projectile> shots = here.projectiles;
     const std::list<Ship> ships = here.ships;
-    struct Case {
-        const char* name;
-        GLenum destination;
-    };
-    for (const Case& c : {Case{"adding", GL_ONE}, Case{"covering", GL_ONE_MINUS_SRC_ALPHA}}) {
+    for (const Blending& c : BLENDINGS) {
         Difference d = drawnBothWays([&] {
             here.projectiles = shots;
             here.ships = ships;
             seedRandom(5);
-            testsupport::gameCamera(450.0f, 300.0f, 600.0f);
-            glEnable(GL_TEXTURE_2D);
-            glEnable(GL_BLEND);
-            glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-            glTranslatef(0.0f, 0.0f, -1.0f);
-            glBlendFunc(GL_SRC_ALPHA, c.destination);
-            glColor4f(1.0f, 0.0f, 0.0f, 1.0f);
+            worldScene(c, RED);
             testsupport::captureStdout([&] {
                 processProjectiles(here, *game->universe, 16, static_cast<int>(testClock));
                 processShips(*game->universe, game->universe->player, 16, static_cast<int>(testClock));
@@ -304,20 +321,10 @@ TEST_F(ShippedGame, GatheredExplosionsAndShockwavesShowTheSamePictureOnlyWhereOr
                 here.timers.push_back(new TShockwave(0, born + 2000, 200, born - 300, 2000, at));
         }
     };
-    struct Case {
-        const char* name;
-        GLenum destination;
-    };
-    for (const Case& c : {Case{"adding", GL_ONE}, Case{"covering", GL_ONE_MINUS_SRC_ALPHA}}) {
+    for (const Blending& c : BLENDINGS) {
         Difference d = drawnBothWays([&] {
             stage();
-            testsupport::gameCamera(450.0f, 300.0f, 600.0f);
-            glEnable(GL_TEXTURE_2D);
-            glEnable(GL_BLEND);
-            glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-            glTranslatef(0.0f, 0.0f, -1.0f);
-            glBlendFunc(GL_SRC_ALPHA, c.destination);
-            glColor4f(0.0f, 1.0f, 0.0f, 1.0f);
+            worldScene(c, GREEN);
             runTimer(now, here);
             // The rings leave their colour current, gathered or not.
             GLfloat colour[4] = {};
@@ -371,21 +378,11 @@ TEST_F(ShippedGame, GatheredGlowRibbonsShowTheSamePictureOnlyWhereOrderCannotSho
         }
         owners.push_back(at(r.samples));
     }
-    struct Case {
-        const char* name;
-        GLenum destination;
-    };
-    for (const Case& c : {Case{"adding", GL_ONE}, Case{"covering", GL_ONE_MINUS_SRC_ALPHA}}) {
+    for (const Blending& c : BLENDINGS) {
         GLfloat colour[2][4] = {};
         int run = 0;
         Difference d = drawnBothWays([&] {
-            testsupport::gameCamera(450.0f, 300.0f, 600.0f);
-            glEnable(GL_TEXTURE_2D);
-            glEnable(GL_BLEND);
-            glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-            glTranslatef(0.0f, 0.0f, -1.0f);
-            glBlendFunc(GL_SRC_ALPHA, c.destination);
-            glColor4f(0.0f, 1.0f, 0.0f, 1.0f);
+            worldScene(c, GREEN);
             {
                 drawbatch::SpritePass pass;
                 for (size_t k = 0; k < trails.size(); ++k) {
@@ -434,7 +431,7 @@ TEST_F(ShippedGame, TheShippedFrameIsTheSamePictureBatched)
         testClock = start;
         seedRandom(11);
         for (int i = 0; i < 3; ++i)
-            play(16);
+            play(16, true);
     }, [] { return framesShown.back(); });
     keepFrames = false;
     ASSERT_EQ(framesShown.size(), 6u);
