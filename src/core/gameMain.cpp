@@ -7,6 +7,7 @@
 #include "font.h"
 #include "loadGalaxy.h"
 #include "options.h"
+#include "picturePool.h"
 #include "luaHelpers.h"
 #include "playerDir.h"
 #include "present.h"
@@ -305,6 +306,8 @@ bool openWindow() { return openWindow(GameSettings()); }
 
 bool openWindow(const GameSettings& settings)
 {
+    // The pictures are decoded while the window and its OpenGL context are made.
+    prefetchFixedTextures();
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "SDL init failed: %s\n", SDL_GetError());
         return false;
@@ -374,6 +377,10 @@ bool startGame(GameState& game, int argc, char** argv)
         return false;
     }
 
+    // The pictures the data files name are decoded while the script, the font
+    // and the shaders load.
+    prefetchPicturesNamedIn(game.universe->universeDoc);
+    prefetchPicturesNamedIn(game.universe->shipsDoc);
     game.cursor = {50.0f, 50.0f};
 
     std::cout << "Loading LUA" << std::endl;
@@ -396,6 +403,8 @@ bool startGame(GameState& game, int argc, char** argv)
         return false;
     }
 
+    // What the data files named but the loaders never asked for is dropped.
+    dropPrefetched();
     game.universe->player = initializePlayer(*game.universe);
     std::cout << "Player initialized" << std::endl;
 
