@@ -240,3 +240,22 @@ TEST(PicturePool, APictureIsTakenOnlyInTheDirectoryItWasAskedFor)
     EXPECT_FALSE(takePrefetched("notAsked.png", false, picture));
     dropPrefetched();
 }
+
+TEST(PicturePool, AsksForThePicturesADataFileNames)
+{
+    std::string dir = testsupport::makeTempDir("quonzel-pool-data");
+    PngSpec spec;
+    spec.rows = filteredRows(spec.width, spec.height, 4);
+    std::vector<uint8_t> file = makePng(spec);
+    for (const char* name : {"a.png", "b.png", "c.png"})
+        testsupport::writeFile(dir + "/" + name, std::string(file.begin(), file.end()));
+    testsupport::writeFile(dir + "/data.xml", "<universe><star texture=\"a.png\"/><ship picture='b.png'/>\n"
+                                              "<note text=\"c.png is not a value of its own\"/></universe>");
+    testsupport::ScopedWorkDir work(dir);
+    prefetchPicturesNamedIn("data.xml");
+    DecodedPicture picture;
+    EXPECT_TRUE(takePrefetched("a.png", true, picture));
+    EXPECT_TRUE(takePrefetched("b.png", true, picture));
+    EXPECT_FALSE(takePrefetched("c.png", true, picture));
+    dropPrefetched();
+}

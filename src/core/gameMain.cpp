@@ -306,8 +306,11 @@ bool openWindow() { return openWindow(GameSettings()); }
 
 bool openWindow(const GameSettings& settings)
 {
-    // The pictures are decoded while the window and its OpenGL context are made.
+    // The pictures are decoded while the window and its OpenGL context are
+    // made: the fixed ones, then those the universe and the ship types name.
     prefetchFixedTextures();
+    prefetchPicturesNamedIn("test.xml");
+    prefetchPicturesNamedIn("shipData.xml");
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "SDL init failed: %s\n", SDL_GetError());
         return false;
@@ -377,10 +380,6 @@ bool startGame(GameState& game, int argc, char** argv)
         return false;
     }
 
-    // The pictures the data files name are decoded while the script, the font
-    // and the shaders load.
-    prefetchPicturesNamedIn(game.universe->universeDoc);
-    prefetchPicturesNamedIn(game.universe->shipsDoc);
     game.cursor = {50.0f, 50.0f};
 
     std::cout << "Loading LUA" << std::endl;

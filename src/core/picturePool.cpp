@@ -4,8 +4,6 @@
 // decoder keeps tables and its last result in globals.
 #include "picturePool.h"
 
-#include <rapidxml/rapidxml.hpp>
-
 #include <fcntl.h>
 #include <malloc.h>
 #include <sys/stat.h>
@@ -209,20 +207,29 @@ void prefetchPictures(const std::vector<std::string>& files, bool mipmaps)
         p.workers.emplace_back(work);
 }
 
-void prefetchPicturesNamedIn(const rapidxml::xml_document<char>& document)
+void prefetchPicturesNamedIn(const std::string& dataFile)
 {
+    // A quick look at the text rather than a parse: a value that merely looks
+    // like a picture's name costs a wasted decode, one missed is decoded when
+    // it is loaded.
+    std::vector<uint8_t> text;
+    if (!readWholeFile(dataFile, text))
+        return;
     std::vector<std::string> files;
-    std::vector<const rapidxml::xml_node<char>*> open = {&document};
-    while (!open.empty()) {
-        const rapidxml::xml_node<char>* node = open.back();
-        open.pop_back();
-        for (auto* attribute = node->first_attribute(); attribute; attribute = attribute->next_attribute()) {
-            const size_t size = attribute->value_size();
-            if (size > 4 && std::memcmp(attribute->value() + size - 4, ".png", 4) == 0)
-                files.emplace_back(attribute->value(), size);
-        }
-        for (auto* child = node->first_node(); child; child = child->next_sibling())
-            open.push_back(child);
+    for (size_t at = 0; at < text.size(); ++at) {
+        const uint8_t quote = text[at];
+        if (quote != '"' && quote != '\'')
+            continue;
+        size_t end = at + 1;
+        while (end < text.size() && text[end] != quote && text[end] != '<' && text[end] != '>' && text[end] != '\n')
+            ++end;
+        if (end == text.size() || text[end] != quote)
+            continue;
+        const std::string value(text.begin() + static_cast<std::ptrdiff_t>(at + 1),
+                                text.begin() + static_cast<std::ptrdiff_t>(end));
+        if (value.size() > 4 && value.compare(value.size() - 4, 4, ".png") == 0)
+            files.push_back(value);
+        at = end;
     }
     if (!files.empty())
         prefetchPictures(files, true);

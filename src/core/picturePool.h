@@ -9,10 +9,6 @@
 #include <string>
 #include <vector>
 
-namespace rapidxml {
-template <class Ch> class xml_document;
-}
-
 /// A picture ready for upload: its pixels (bottom row first) and, when asked
 /// for, its mipmap levels 1, 2, ... down to 1 x 1, each texel the rounded mean
 /// of its block of the full picture.
@@ -29,8 +25,8 @@ bool decodePictureFile(const std::string& file, bool mipmaps, DecodedPicture& pi
 void makeMipmaps(DecodedPicture& picture);
 /// Starts decoding the files on worker threads; a file asked for since the last drop is not decoded again.
 void prefetchPictures(const std::vector<std::string>& files, bool mipmaps);
-/// Asks for every picture file a parsed document names in an attribute (a value ending in ".png").
-void prefetchPicturesNamedIn(const rapidxml::xml_document<char>& document);
+/// Asks for every picture file a data file seems to name: a quoted value ending in ".png".
+void prefetchPicturesNamedIn(const std::string& dataFile);
 /// The picture of a file asked for before, waiting for it (or decoding it here
 /// when no worker has begun it); false when it was not asked for or could not
 /// be decoded, and the caller must load it itself.
