@@ -149,32 +149,33 @@ bool readPng(const std::vector<uint8_t>& file, PngPicture& picture)
         at += 12 + static_cast<size_t>(length);
     }
 
-    // The rows as deflate gives them: a filter byte, then the filtered bytes;
-    // exactly as many as the header promises.
+    // The rows as deflate gives them, one at a time: a filter byte, then the
+    // filtered bytes, exactly as many rows as the header promises. The
+    // filters are undone as each row comes, writing the image's first row as
+    // the picture's last; the row above the first is all zeros.
     const size_t stride = static_cast<size_t>(width) * static_cast<size_t>(channels);
-    std::vector<uint8_t> raw((stride + 1) * static_cast<size_t>(height));
+    const size_t n = static_cast<size_t>(channels);
+    std::vector<uint8_t> row(stride + 1);
+    const std::vector<uint8_t> zeros(stride, 0);
+    picture.pixels.resize(stride * static_cast<size_t>(height));
     z_stream stream;
     std::memset(&stream, 0, sizeof stream);
     if (inflateInit(&stream) != Z_OK)
         return false;
     stream.next_in = packed.data();
     stream.avail_in = static_cast<uInt>(packed.size());
-    stream.next_out = raw.data();
-    stream.avail_out = static_cast<uInt>(raw.size());
-    const int status = inflate(&stream, Z_FINISH);
-    const bool whole = status == Z_STREAM_END && stream.avail_out == 0;
-    inflateEnd(&stream);
-    if (!whole)
-        return false;
-
-    // Undo the filters, writing the image's first row as the picture's last.
-    // The row above the first is all zeros.
-    picture.pixels.resize(stride * static_cast<size_t>(height));
-    const std::vector<uint8_t> zeros(stride, 0);
-    const size_t n = static_cast<size_t>(channels);
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* in = &raw[static_cast<size_t>(y) * (stride + 1)];
-        const uint8_t type = *in++;
+    int status = Z_OK;
+    bool whole = true;
+    for (int y = 0; y < height && whole; ++y) {
+        stream.next_out = row.data();
+        stream.avail_out = static_cast<uInt>(row.size());
+        while (stream.avail_out > 0 && status == Z_OK)
+            status = inflate(&stream, Z_NO_FLUSH);
+        const uint8_t type = row[0];
+        whole = stream.avail_out == 0 && type <= 4;
+        if (!whole)
+            break;
+        const uint8_t* in = row.data() + 1;
         uint8_t* cur = &picture.pixels[static_cast<size_t>(height - 1 - y) * stride];
         const uint8_t* prev = y > 0 ? cur + stride : zeros.data();
         switch (type) {
@@ -194,16 +195,25 @@ bool readPng(const std::vector<uint8_t>& file, PngPicture& picture)
             for (size_t i = n; i < stride; ++i)
                 cur[i] = static_cast<uint8_t>(in[i] + (cur[i - n] + prev[i]) / 2);
             break;
-        case 4:
+        default:
             for (size_t i = 0; i < n; ++i)
                 cur[i] = static_cast<uint8_t>(in[i] + prev[i]);
             for (size_t i = n; i < stride; ++i)
                 cur[i] = static_cast<uint8_t>(in[i] + predicted(4, cur[i - n], prev[i], prev[i - n]));
             break;
-        default:
-            picture = PngPicture();
-            return false;
         }
+    }
+    // Nothing may follow the last row but the end of the stream.
+    if (whole && status != Z_STREAM_END) {
+        uint8_t extra = 0;
+        stream.next_out = &extra;
+        stream.avail_out = 1;
+        whole = inflate(&stream, Z_FINISH) == Z_STREAM_END && stream.avail_out == 1;
+    }
+    inflateEnd(&stream);
+    if (!whole) {
+        picture = PngPicture();
+        return false;
     }
     picture.width = width;
     picture.height = height;
