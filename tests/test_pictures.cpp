@@ -1,4 +1,4 @@
-// The quick PNG reader against the image loader, and the pool that decodes
+// The quick PNG and TGA readers against the image loader, and the pool that decodes
 // pictures ahead on worker threads.
 #include "picturePool.h"
 #include "pngFile.h"
@@ -105,11 +105,27 @@ bool loaderPicture(const std::vector<uint8_t>& file, PngPicture& picture)
     return true;
 }
 
-void expectSamePicture(const std::vector<uint8_t>& file, const std::string& what)
+// An uncompressed true-colour TGA of random-looking pixels.
+std::vector<uint8_t> makeTga(int width, int height, int bits, int descriptor, int idLength)
+{
+    std::vector<uint8_t> file = {static_cast<uint8_t>(idLength), 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                 static_cast<uint8_t>(width), static_cast<uint8_t>(width >> 8),
+                                 static_cast<uint8_t>(height), static_cast<uint8_t>(height >> 8),
+                                 static_cast<uint8_t>(bits), static_cast<uint8_t>(descriptor)};
+    file.resize(file.size() + static_cast<size_t>(idLength), 'i');
+    uint32_t state = 777;
+    for (int i = 0; i < width * height * bits / 8; ++i) {
+        state = state * 1103515245u + 12345u;
+        file.push_back(static_cast<uint8_t>(state >> 24));
+    }
+    return file;
+}
+
+void expectSamePicture(const std::vector<uint8_t>& file, const std::string& what, bool tga = false)
 {
     PngPicture ours, theirs;
     ASSERT_TRUE(loaderPicture(file, theirs)) << what;
-    ASSERT_TRUE(readPng(file, ours)) << what;
+    ASSERT_TRUE(tga ? readTga(file, ours) : readPng(file, ours)) << what;
     EXPECT_EQ(ours.width, theirs.width) << what;
     EXPECT_EQ(ours.height, theirs.height) << what;
     EXPECT_EQ(ours.channels, theirs.channels) << what;
@@ -118,14 +134,15 @@ void expectSamePicture(const std::vector<uint8_t>& file, const std::string& what
 
 } // namespace
 
-TEST(PngReader, GivesTheImageLoadersPixels)
+TEST(PictureReaders, GivesTheImageLoadersPixels)
 {
-    // Every shipped PNG picture.
+    // Every shipped picture.
     size_t shipped = 0;
     for (auto& entry : boost::filesystem::recursive_directory_iterator(testsupport::runDir())) {
-        if (entry.path().extension() != ".png")
+        const std::string kind = entry.path().extension().string();
+        if (kind != ".png" && kind != ".tga")
             continue;
-        expectSamePicture(fileBytes(entry.path().string()), entry.path().string());
+        expectSamePicture(fileBytes(entry.path().string()), entry.path().string(), kind == ".tga");
         ++shipped;
     }
     EXPECT_GT(shipped, 0u);
@@ -148,7 +165,30 @@ TEST(PngReader, GivesTheImageLoadersPixels)
             }
 }
 
-TEST(PngReader, LeavesOtherKindsAndFaultsToTheImageLoader)
+TEST(PictureReaders, ReadsUncompressedTgasAsTheImageLoaderDoes)
+{
+    struct Case {
+        int bits, descriptor, idLength;
+    } cases[] = {{32, 0x08, 0}, {32, 0x28, 0}, {24, 0x00, 0}, {24, 0x20, 5}, {32, 0x00, 3}};
+    for (const Case& c : cases)
+        expectSamePicture(makeTga(5, 3, c.bits, c.descriptor, c.idLength),
+                          "TGA " + std::to_string(c.bits) + " bits, descriptor " + std::to_string(c.descriptor),
+                          true);
+    // Other kinds and faults are the image loader's.
+    std::vector<uint8_t> cut = makeTga(5, 3, 32, 0x08, 0);
+    cut.pop_back();
+    std::vector<uint8_t> compressed = makeTga(5, 3, 32, 0x08, 0);
+    compressed[2] = 10;
+    std::vector<uint8_t> mirrored = makeTga(5, 3, 32, 0x18, 0);
+    std::vector<uint8_t> grey = makeTga(5, 3, 8, 0, 0);
+    grey[2] = 3;
+    for (const auto& file : {cut, compressed, mirrored, grey}) {
+        PngPicture picture;
+        EXPECT_FALSE(readTga(file, picture));
+    }
+}
+
+TEST(PictureReaders, LeavesOtherKindsAndFaultsToTheImageLoader)
 {
     auto rgba = [] {
         PngSpec spec;

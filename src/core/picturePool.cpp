@@ -131,6 +131,43 @@ size_t workerCount()
 
 } // namespace
 
+bool readTga(const std::vector<uint8_t>& file, PngPicture& picture)
+{
+    // The header: no colour map, uncompressed true colour, 3 or 4 bytes a
+    // pixel, rows from the left, bottom or top row first.
+    picture = PngPicture();
+    if (file.size() < 18)
+        return false;
+    const size_t idLength = file[0];
+    const int width = file[12] | file[13] << 8, height = file[14] | file[15] << 8;
+    const int bits = file[16], descriptor = file[17];
+    if (file[1] != 0 || file[2] != 2 || (bits != 24 && bits != 32) || width == 0 || height == 0 ||
+        (descriptor & 0xd0) != 0)
+        return false;
+    const size_t channels = static_cast<size_t>(bits / 8);
+    const size_t stride = static_cast<size_t>(width) * channels;
+    const size_t start = 18 + idLength;
+    if (file.size() < start + stride * static_cast<size_t>(height))
+        return false;
+    const bool topFirst = (descriptor & 0x20) != 0;
+    picture.pixels.resize(stride * static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* in = &file[start + stride * static_cast<size_t>(y)];
+        uint8_t* out = &picture.pixels[stride * static_cast<size_t>(topFirst ? height - 1 - y : y)];
+        for (size_t i = 0; i < stride; i += channels) {
+            out[i] = in[i + 2];
+            out[i + 1] = in[i + 1];
+            out[i + 2] = in[i];
+            if (channels == 4)
+                out[i + 3] = in[i + 3];
+        }
+    }
+    picture.width = width;
+    picture.height = height;
+    picture.channels = static_cast<int>(channels);
+    return true;
+}
+
 void makeMipmaps(DecodedPicture& picture)
 {
     // Each level's block sums are the sums of 2 x 2 blocks of the level
@@ -177,7 +214,8 @@ bool decodePictureFile(const std::string& file, bool mipmaps, DecodedPicture& pi
 {
     picture = DecodedPicture();
     std::vector<uint8_t> bytes;
-    if (!readWholeFile(file, bytes) || !readPng(bytes, picture.base) || picture.base.pixels.size() > LARGESTPICTURE) {
+    if (!readWholeFile(file, bytes) || !(readPng(bytes, picture.base) || readTga(bytes, picture.base)) ||
+        picture.base.pixels.size() > LARGESTPICTURE) {
         picture = DecodedPicture();
         return false;
     }

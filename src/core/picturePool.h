@@ -18,8 +18,11 @@ struct DecodedPicture {
     bool mipmapped = false;
 };
 
+/// Reads an uncompressed 24- or 32-bit true-colour TGA held in memory, rows
+/// bottom first as a PNG's; false for any other kind and for any fault.
+bool readTga(const std::vector<uint8_t>& file, PngPicture& picture);
 /// Reads and decodes one file on this thread without the image loader (plain
-/// 8-bit PNGs only); false when it cannot, and the image loader must.
+/// 8-bit PNGs and uncompressed TGAs only); false when it cannot, and the image loader must.
 bool decodePictureFile(const std::string& file, bool mipmaps, DecodedPicture& picture);
 /// Makes the mipmap levels of a picture whose sides are powers of two.
 void makeMipmaps(DecodedPicture& picture);
