@@ -53,8 +53,7 @@ bool powerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
 DecodedPicture decodePicture(const std::string& fileName, bool mipmaps)
 {
     DecodedPicture picture;
-    if (takePrefetched(fileName, mipmaps, picture)) return picture;
-    if (decodePictureFile(fileName, mipmaps, picture))
+    if (takePrefetched(fileName, mipmaps, picture) || decodePictureFile(fileName, mipmaps, picture))
         return picture;
     int width = 0, height = 0, channels = 0;
     unsigned char* pixels = SOIL_load_image(fileName.c_str(), &width, &height, &channels, SOIL_LOAD_AUTO);
