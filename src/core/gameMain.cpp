@@ -306,16 +306,19 @@ bool openWindow() { return openWindow(GameSettings()); }
 
 bool openWindow(const GameSettings& settings)
 {
-    // The pictures are decoded while the window and its OpenGL context are
-    // made: the fixed ones, then those the universe and the ship types name.
-    prefetchFixedTextures();
-    prefetchPicturesNamedIn("test.xml");
-    prefetchPicturesNamedIn("shipData.xml");
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "SDL init failed: %s\n", SDL_GetError());
         return false;
     }
     std::cout << "SDL initialized" << std::endl;
+    // The pictures are decoded while the window and its OpenGL context are
+    // made: the fixed ones, then those the universe and the ship types name.
+    // Not before the windowing library has started: it may fork a helper
+    // then, and a child forked while a worker allocates can deadlock under
+    // the memory checkers of the test builds.
+    prefetchFixedTextures();
+    prefetchPicturesNamedIn("test.xml");
+    prefetchPicturesNamedIn("shipData.xml");
     std::atexit(SDL_Quit);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_putenv(const_cast<char*>("SDL_VIDEO_CENTERED=center"));
