@@ -238,6 +238,27 @@ TEST(PictureReaders, LeavesOtherKindsAndFaultsToTheImageLoader)
     EXPECT_NE(loadSingleTexture("palette.png", 1), 0u);
 }
 
+TEST(PictureReaders, AHeaderPromisingHugePixelsCostsNoMemory)
+{
+    // 16384 x 16384 RGBA, a gigabyte, in a file of a few bytes.
+    PngSpec spec;
+    spec.width = spec.height = 16384;
+    spec.rows = {0, 1, 2, 3};
+    std::vector<uint8_t> file = makePng(spec);
+    auto peakKB = [] {
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.compare(0, 6, "VmHWM:") == 0)
+                return std::stol(line.substr(6));
+        return 0L;
+    };
+    const long before = peakKB();
+    PngPicture picture;
+    EXPECT_FALSE(readPng(file, picture));
+    EXPECT_LT(peakKB() - before, 64L * 1024);
+}
+
 TEST(PicturePool, GivesWhatADecodeHereGives)
 {
     testsupport::ScopedWorkDir work(testsupport::runDir());

@@ -21,8 +21,6 @@ namespace {
 // Files larger than this, and anything that is not a plain file, are left to
 // the image loader: a worker never blocks on a pipe or reads without end.
 const off_t LARGESTFILE = 64 << 20;
-// Pictures of more bytes than this are left to the image loader too.
-const size_t LARGESTPICTURE = size_t(64) << 20;
 
 bool readWholeFile(const std::string& file, std::vector<uint8_t>& bytes)
 {
@@ -214,8 +212,7 @@ bool decodePictureFile(const std::string& file, bool mipmaps, DecodedPicture& pi
 {
     picture = DecodedPicture();
     std::vector<uint8_t> bytes;
-    if (!readWholeFile(file, bytes) || !(readPng(bytes, picture.base) || readTga(bytes, picture.base)) ||
-        picture.base.pixels.size() > LARGESTPICTURE) {
+    if (!readWholeFile(file, bytes) || !(readPng(bytes, picture.base) || readTga(bytes, picture.base))) {
         picture = DecodedPicture();
         return false;
     }

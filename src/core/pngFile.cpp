@@ -10,6 +10,8 @@
 
 namespace {
 
+const size_t LARGESTPNG = size_t(64) << 20;
+
 uint32_t bigEndian32(const uint8_t* p)
 {
     return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
@@ -139,6 +141,10 @@ bool readPng(const std::vector<uint8_t>& file, PngPicture& picture)
             width = static_cast<int>(wide);
             height = static_cast<int>(high);
             channels = channelsOfType[colour];
+            // A header may promise far more than its file holds: the pixels are
+            // only made room for up to a size no picture of the game comes near.
+            if (static_cast<size_t>(wide) * high * static_cast<size_t>(channels) > LARGESTPNG)
+                return false;
         } else if (std::memcmp(type, "IDAT", 4) == 0) {
             packed.insert(packed.end(), data, data + length);
         } else if (std::memcmp(type, "IEND", 4) == 0) {

@@ -20,6 +20,6 @@ struct PngPicture {
 };
 
 /// Reads an 8-bit, non-interlaced grey, grey-alpha, RGB or RGBA PNG held in
-/// memory; false for any other kind and for any fault, leaving such files to
-/// the image loader, which names the fault.
+/// memory, of at most 64 MB of pixels; false for any other kind and for any
+/// fault, leaving such files to the image loader, which names the fault.
 bool readPng(const std::vector<uint8_t>& file, PngPicture& picture);
