@@ -1,12 +1,12 @@
-// The first-frame report: the monotonic clock against the launch time the
-// launcher put in the environment, and the resident set from /proc.
+// The first-frame report: the monotonic clock, which the launcher read just
+// before the launch, and the resident set from /proc.
 #include "firstFrame.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -36,7 +36,10 @@ void reportFirstFrame()
 {
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
-    if (fcntl(3, F_GETFD) == -1)
+    // Only the launcher's pipe: run on its own, a probe may well have its
+    // display connection on descriptor 3.
+    struct stat status;
+    if (fstat(3, &status) != 0 || !S_ISFIFO(status.st_mode))
         return;
     long long ns = static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
     dprintf(3, "first-frame %lld rss %ld peak %ld\n", ns, statusField("VmRSS"), statusField("VmHWM"));

@@ -3,5 +3,5 @@
 // descriptor the launcher gave them.
 #pragma once
 
-/// Writes "first-frame NS rss KB peak KB" to descriptor 3 when the launcher opened it.
+/// Writes "first-frame NS rss KB peak KB" to descriptor 3 when it is the launcher's pipe.
 void reportFirstFrame();

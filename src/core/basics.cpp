@@ -1,6 +1,7 @@
 // The numeric toolbox, game time, the random draw, and the fixed textures.
 #include "basics.h"
 
+#include "picturePool.h"
 #include "recorderInput.h"
 
 #include <GL/glew.h>
@@ -44,95 +45,61 @@ const char* const UITEXTUREFILES[UITEXTURECOUNT] = {
     "buttonUp.png", "buttonSel.png", "buttonDown.png", "buttonDownSel.png", "arrow.png",
 };
 
-// A picture as decoded from its file, turned upside down so that row 0 is its
-// bottom row (texture row 0); no pixels when it could not be read (SOIL's last
-// result then says why).
-struct Picture {
-    unsigned char* pixels = nullptr;
-    int width = 0;
-    int height = 0;
-    int channels = 0;
-};
-
-Picture decodePicture(const std::string& fileName)
-{
-    Picture picture;
-    picture.pixels = SOIL_load_image(fileName.c_str(), &picture.width, &picture.height, &picture.channels,
-                                     SOIL_LOAD_AUTO);
-    if (!picture.pixels)
-        return picture;
-    const size_t row = static_cast<size_t>(picture.width) * static_cast<size_t>(picture.channels);
-    for (int top = 0, bottom = picture.height - 1; top < bottom; ++top, --bottom)
-        std::swap_ranges(picture.pixels + row * static_cast<size_t>(top),
-                         picture.pixels + row * static_cast<size_t>(top + 1),
-                         picture.pixels + row * static_cast<size_t>(bottom));
-    return picture;
-}
-
-void freePicture(Picture& picture)
-{
-    if (picture.pixels)
-        SOIL_free_image_data(picture.pixels);
-    picture.pixels = nullptr;
-}
-
 bool powerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
 
-// The mipmap levels of a picture whose sides are powers of two, each texel the
-// rounded mean of its block of the full picture, block sides doubling from 2
-// (as the image loader computes them), uploaded into the bound texture. The
-// block sums of a level are the sums of four blocks of the level before, so
-// every level costs only its own size.
-void uploadMipmaps(const Picture& picture, GLenum format)
+// The picture of a file, rows bottom first: decoded ahead by the picture
+// pool, or now on this thread, or, for what the quick reader does not take, by
+// the image loader (whose last result then says why it failed, when it does).
+DecodedPicture decodePicture(const std::string& fileName, bool mipmaps)
 {
-    const int channels = picture.channels;
-    int width = picture.width, height = picture.height;
-    std::vector<uint32_t> sums(picture.pixels,
-                               picture.pixels + static_cast<size_t>(width) * static_cast<size_t>(height) * channels);
-    std::vector<uint32_t> next;
-    std::vector<unsigned char> level;
-    for (int k = 1; (1 << k) <= picture.width || (1 << k) <= picture.height; ++k) {
-        const int nextWidth = std::max(1, width / 2), nextHeight = std::max(1, height / 2);
-        next.assign(static_cast<size_t>(nextWidth) * static_cast<size_t>(nextHeight) * channels, 0u);
-        for (int j = 0; j < nextHeight; ++j)
-            for (int i = 0; i < nextWidth; ++i)
-                for (int dj = 0; dj < 2 && 2 * j + dj < height; ++dj)
-                    for (int di = 0; di < 2 && 2 * i + di < width; ++di)
-                        for (int c = 0; c < channels; ++c)
-                            next[(static_cast<size_t>(j) * nextWidth + i) * channels + c] +=
-                                sums[(static_cast<size_t>(2 * j + dj) * width + 2 * i + di) * channels + c];
-        sums.swap(next);
-        width = nextWidth;
-        height = nextHeight;
-        const uint32_t area = static_cast<uint32_t>(std::min(1 << k, picture.width)) *
-                              static_cast<uint32_t>(std::min(1 << k, picture.height));
-        level.resize(sums.size());
-        for (size_t n = 0; n < sums.size(); ++n)
-            level[n] = static_cast<unsigned char>((sums[n] + area / 2) / area);
-        glTexImage2D(GL_TEXTURE_2D, k, static_cast<GLint>(format), width, height, 0, format, GL_UNSIGNED_BYTE,
-                     level.data());
-    }
+    DecodedPicture picture;
+    if (takePrefetched(fileName, mipmaps, picture) || decodePictureFile(fileName, mipmaps, picture))
+        return picture;
+    int width = 0, height = 0, channels = 0;
+    unsigned char* pixels = SOIL_load_image(fileName.c_str(), &width, &height, &channels, SOIL_LOAD_AUTO);
+    if (!pixels)
+        return picture;
+    PngPicture& base = picture.base;
+    base.width = width;
+    base.height = height;
+    base.channels = channels;
+    const size_t row = static_cast<size_t>(width) * static_cast<size_t>(channels);
+    base.pixels.resize(row * static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y)
+        std::copy(pixels + row * static_cast<size_t>(y), pixels + row * static_cast<size_t>(y + 1),
+                  base.pixels.begin() + static_cast<std::ptrdiff_t>(row * static_cast<size_t>(height - 1 - y)));
+    SOIL_free_image_data(pixels);
+    if (mipmaps && powerOfTwo(width) && powerOfTwo(height))
+        makeMipmaps(picture);
+    return picture;
 }
 
 // A new texture of the picture in its own channels, sampled and with the
 // mipmaps that the image loader gives it; 0 when there is no picture.
-uint32_t uploadPicture(const Picture& picture, bool mipmaps)
+uint32_t uploadPicture(const DecodedPicture& picture, bool mipmaps)
 {
     static const GLenum formats[5] = {0, GL_LUMINANCE, GL_LUMINANCE_ALPHA, GL_RGB, GL_RGBA};
-    if (!picture.pixels || picture.channels < 1 || picture.channels > 4 || picture.width <= 0 ||
-        picture.height <= 0)
+    const PngPicture& base = picture.base;
+    if (base.pixels.empty() || base.channels < 1 || base.channels > 4 || base.width <= 0 || base.height <= 0)
         return 0;
-    const GLenum format = formats[picture.channels];
+    const GLenum format = formats[base.channels];
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
     GLint alignment = 4;
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), picture.width, picture.height, 0, format,
-                 GL_UNSIGNED_BYTE, picture.pixels);
-    if (mipmaps)
-        uploadMipmaps(picture, format);
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), base.width, base.height, 0, format, GL_UNSIGNED_BYTE,
+                 base.pixels.data());
+    if (mipmaps) {
+        int width = base.width, height = base.height;
+        for (size_t k = 0; k < picture.levels.size(); ++k) {
+            width = std::max(1, width / 2);
+            height = std::max(1, height / 2);
+            glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(k + 1), static_cast<GLint>(format), width, height, 0,
+                         format, GL_UNSIGNED_BYTE, picture.levels[k].data());
+        }
+    }
     glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -145,21 +112,20 @@ uint32_t uploadPicture(const Picture& picture, bool mipmaps)
 // twice) or decoded now. A picture the quick way cannot take (sides that are
 // not powers of two, or larger than the driver takes) goes to the image
 // loader itself, which resizes it.
-uint32_t textureOf(const std::string& fileName, const Picture& given, bool mipmaps)
+uint32_t textureOf(const std::string& fileName, const DecodedPicture* given, bool mipmaps)
 {
-    Picture picture = given.pixels ? given : decodePicture(fileName);
+    DecodedPicture own;
+    if (!given)
+        own = decodePicture(fileName, mipmaps);
+    const DecodedPicture& picture = given ? *given : own;
+    const PngPicture& base = picture.base;
     GLint largest = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
-    uint32_t texture = 0;
-    if (picture.pixels && (!powerOfTwo(picture.width) || !powerOfTwo(picture.height) || picture.width > largest ||
-                           picture.height > largest))
-        texture = SOIL_load_OGL_texture(fileName.c_str(), SOIL_LOAD_AUTO, SOIL_CREATE_NEW_ID,
-                                        SOIL_FLAG_INVERT_Y | (mipmaps ? static_cast<unsigned>(SOIL_FLAG_MIPMAPS) : 0u));
-    else
-        texture = uploadPicture(picture, mipmaps);
-    if (!given.pixels)
-        freePicture(picture);
-    return texture;
+    if (!base.pixels.empty() &&
+        (!powerOfTwo(base.width) || !powerOfTwo(base.height) || base.width > largest || base.height > largest))
+        return SOIL_load_OGL_texture(fileName.c_str(), SOIL_LOAD_AUTO, SOIL_CREATE_NEW_ID,
+                                     SOIL_FLAG_INVERT_Y | (mipmaps ? static_cast<unsigned>(SOIL_FLAG_MIPMAPS) : 0u));
+    return uploadPicture(picture, mipmaps);
 }
 
 // Hands the memory the decoding freed back to the system, so that it does not
@@ -257,7 +223,7 @@ uint32_t loadSingleTexture(const std::string& fileName, int mode)
 {
     if (mode != 0 && mode != 1)
         return 0;
-    uint32_t texture = textureOf(fileName, Picture{}, mode == 1);
+    uint32_t texture = textureOf(fileName, nullptr, mode == 1);
     if (texture == 0)
         std::cout << "SOIL error loading " << fileName << ": " << SOIL_last_result() << std::endl;
     else
@@ -272,21 +238,32 @@ uint32_t loadSingleTexture(const std::string& fileName, std::vector<uint32_t>& l
     return texture;
 }
 
+void prefetchFixedTextures()
+{
+    // The largest picture first, so that it is under way from the start.
+    prefetchPictures({TEXTUREFILES[TEXBACKGROUND]}, false);
+    std::vector<std::string> files(TEXTUREFILES, TEXTUREFILES + TEXTURECOUNT);
+    files.erase(files.begin() + TEXBACKGROUND);
+    files.insert(files.end(), UITEXTUREFILES, UITEXTUREFILES + UITEXTURECOUNT);
+    prefetchPictures(files, true);
+}
+
 void loadTextures()
 {
+    prefetchFixedTextures();
     glEnable(GL_TEXTURE_2D);
     // The shots' three pictures are also slots of the main list: each file is
     // decoded once and given to both textures.
-    std::vector<std::pair<std::string, Picture>> shared;
+    std::vector<std::pair<std::string, DecodedPicture>> shared;
     for (const char* file : PROJTEXTUREFILES)
-        shared.emplace_back(file, Picture{});
+        shared.emplace_back(file, DecodedPicture{});
     auto load = [&](const char* file, std::vector<uint32_t>& list, bool mipmaps) {
         for (auto& [name, picture] : shared) {
             if (name != file)
                 continue;
-            if (!picture.pixels)
-                picture = decodePicture(file);
-            uint32_t texture = textureOf(file, picture, mipmaps);
+            if (picture.base.pixels.empty())
+                picture = decodePicture(file, true);
+            uint32_t texture = textureOf(file, &picture, mipmaps);
             list.push_back(texture);
             if (texture == 0)
                 std::cout << "SOIL error loading " << file << ": " << SOIL_last_result() << std::endl;
@@ -305,8 +282,7 @@ void loadTextures()
     }
     for (int slot = 0; slot < PROJTEXTURECOUNT; ++slot)
         load(PROJTEXTUREFILES[slot], projTextures, true);
-    for (auto& entry : shared)
-        freePicture(entry.second);
+    shared.clear();
     releaseFreedMemory();
     glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     reportError();
@@ -317,7 +293,7 @@ void loadUITextures()
 {
     glEnable(GL_TEXTURE_2D);
     for (int slot = 0; slot < UITEXTURECOUNT; ++slot) {
-        uint32_t texture = textureOf(UITEXTUREFILES[slot], Picture{}, true);
+        uint32_t texture = textureOf(UITEXTUREFILES[slot], nullptr, true);
         uiTextures.push_back(texture);
         if (texture != 0)
             glBindTexture(GL_TEXTURE_2D, texture);

@@ -84,6 +84,8 @@ uint32_t loadSingleTexture(const std::string& fileName, int mode);
 uint32_t loadSingleTexture(const std::string& fileName, std::vector<uint32_t>& list, int mode);
 /// The picture files of the fixed lists (textures, projTextures, uiTextures), in load order.
 std::vector<std::string> fixedTextureFiles();
+/// Starts decoding the fixed lists' pictures on worker threads, ahead of loadTextures and loadUITextures.
+void prefetchFixedTextures();
 /// Fills textures and projTextures.
 void loadTextures();
 /// Fills uiTextures.

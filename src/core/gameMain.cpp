@@ -7,6 +7,7 @@
 #include "font.h"
 #include "loadGalaxy.h"
 #include "options.h"
+#include "picturePool.h"
 #include "luaHelpers.h"
 #include "playerDir.h"
 #include "present.h"
@@ -313,6 +314,14 @@ bool openWindow(const GameSettings& settings)
         return false;
     }
     std::cout << "SDL initialized" << std::endl;
+    // The pictures are decoded while the window and its OpenGL context are
+    // made: the fixed ones, then those the universe and the ship types name.
+    // Not before the windowing library has started: it may fork a helper
+    // then, and a child forked while a worker allocates can deadlock under
+    // the memory checkers of the test builds.
+    prefetchFixedTextures();
+    prefetchPicturesNamedIn("test.xml");
+    prefetchPicturesNamedIn("shipData.xml");
     std::atexit(SDL_Quit);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_putenv(const_cast<char*>("SDL_VIDEO_CENTERED=center"));
@@ -399,6 +408,8 @@ bool startGame(GameState& game, int argc, char** argv)
         return false;
     }
 
+    // What the data files named but the loaders never asked for is dropped.
+    dropPrefetched();
     game.universe->player = initializePlayer(*game.universe);
     std::cout << "Player initialized" << std::endl;
 
