@@ -20,7 +20,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-60}"
 shift || true
 build="$root/build-fuzz"
-all_targets=(fuzz_xmlAttributes fuzz_dataFiles fuzz_savedGame fuzz_luaTables fuzz_nestingGuard)
+all_targets=(fuzz_xmlAttributes fuzz_dataFiles fuzz_savedGame fuzz_luaTables fuzz_nestingGuard fuzz_pictures)
 if [ "$#" -gt 0 ]; then targets=("$@"); else targets=("${all_targets[@]}"); fi
 
 # The loaders make textures and shaders, so the targets need an X display.
