@@ -22,72 +22,29 @@ void quietDrawing(bool on) { quiet = on; }
 
 extern "C" {
 
-void __real_glBegin(GLenum mode);
-void __real_glEnd();
-void __real_glVertex2f(GLfloat x, GLfloat y);
-void __real_glVertex3f(GLfloat x, GLfloat y, GLfloat z);
-void __real_glVertex4f(GLfloat x, GLfloat y, GLfloat z, GLfloat w);
-void __real_glTexCoord2f(GLfloat s, GLfloat t);
-void __real_glColor3f(GLfloat r, GLfloat g, GLfloat b);
-void __real_glColor4f(GLfloat r, GLfloat g, GLfloat b, GLfloat a);
-void __real_glColor4fv(const GLfloat* v);
-void __real_glDrawArrays(GLenum mode, GLint first, GLsizei count);
-void __real_glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices);
+// The wrapper of one entry point: the call goes on to the driver unless the
+// drawing is quiet.
+#define QUONZEL_QUIET_CALL(name, parameters, arguments) \
+    void __real_##name parameters;                     \
+    void __wrap_##name parameters                      \
+    {                                                  \
+        if (!quiet)                                    \
+            __real_##name arguments;                   \
+    }
 
-void __wrap_glBegin(GLenum mode)
-{
-    if (!quiet)
-        __real_glBegin(mode);
-}
-void __wrap_glEnd()
-{
-    if (!quiet)
-        __real_glEnd();
-}
-void __wrap_glVertex2f(GLfloat x, GLfloat y)
-{
-    if (!quiet)
-        __real_glVertex2f(x, y);
-}
-void __wrap_glVertex3f(GLfloat x, GLfloat y, GLfloat z)
-{
-    if (!quiet)
-        __real_glVertex3f(x, y, z);
-}
-void __wrap_glVertex4f(GLfloat x, GLfloat y, GLfloat z, GLfloat w)
-{
-    if (!quiet)
-        __real_glVertex4f(x, y, z, w);
-}
-void __wrap_glTexCoord2f(GLfloat s, GLfloat t)
-{
-    if (!quiet)
-        __real_glTexCoord2f(s, t);
-}
-void __wrap_glColor3f(GLfloat r, GLfloat g, GLfloat b)
-{
-    if (!quiet)
-        __real_glColor3f(r, g, b);
-}
-void __wrap_glColor4f(GLfloat r, GLfloat g, GLfloat b, GLfloat a)
-{
-    if (!quiet)
-        __real_glColor4f(r, g, b, a);
-}
-void __wrap_glColor4fv(const GLfloat* v)
-{
-    if (!quiet)
-        __real_glColor4fv(v);
-}
-void __wrap_glDrawArrays(GLenum mode, GLint first, GLsizei count)
-{
-    if (!quiet)
-        __real_glDrawArrays(mode, first, count);
-}
-void __wrap_glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices)
-{
-    if (!quiet)
-        __real_glDrawElements(mode, count, type, indices);
-}
+QUONZEL_QUIET_CALL(glBegin, (GLenum mode), (mode))
+QUONZEL_QUIET_CALL(glEnd, (), ())
+QUONZEL_QUIET_CALL(glVertex2f, (GLfloat x, GLfloat y), (x, y))
+QUONZEL_QUIET_CALL(glVertex3f, (GLfloat x, GLfloat y, GLfloat z), (x, y, z))
+QUONZEL_QUIET_CALL(glVertex4f, (GLfloat x, GLfloat y, GLfloat z, GLfloat w), (x, y, z, w))
+QUONZEL_QUIET_CALL(glTexCoord2f, (GLfloat s, GLfloat t), (s, t))
+QUONZEL_QUIET_CALL(glColor3f, (GLfloat r, GLfloat g, GLfloat b), (r, g, b))
+QUONZEL_QUIET_CALL(glColor4f, (GLfloat r, GLfloat g, GLfloat b, GLfloat a), (r, g, b, a))
+QUONZEL_QUIET_CALL(glColor4fv, (const GLfloat* v), (v))
+QUONZEL_QUIET_CALL(glDrawArrays, (GLenum mode, GLint first, GLsizei count), (mode, first, count))
+QUONZEL_QUIET_CALL(glDrawElements, (GLenum mode, GLsizei count, GLenum type, const void* indices),
+                   (mode, count, type, indices))
+
+#undef QUONZEL_QUIET_CALL
 
 } // extern "C"
