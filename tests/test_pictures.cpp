@@ -42,30 +42,30 @@ void chunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_
 
 // A PNG of the given kind whose rows are the given filtered bytes (a filter
 // byte, then the row), as they are, with any extra chunk before the data.
-struct PngSpec {
+struct PngRecipe {
     int width = 3, height = 5, depth = 8, colour = 6, interlace = 0;
     std::vector<uint8_t> rows;
     std::vector<std::pair<std::string, std::vector<uint8_t>>> extra;
     bool end = true;
 };
 
-std::vector<uint8_t> makePng(const PngSpec& spec)
+std::vector<uint8_t> makePng(const PngRecipe& recipe)
 {
     std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     std::vector<uint8_t> header;
-    put32(header, static_cast<uint32_t>(spec.width));
-    put32(header, static_cast<uint32_t>(spec.height));
-    header.insert(header.end(), {static_cast<uint8_t>(spec.depth), static_cast<uint8_t>(spec.colour), 0, 0,
-                                 static_cast<uint8_t>(spec.interlace)});
+    put32(header, static_cast<uint32_t>(recipe.width));
+    put32(header, static_cast<uint32_t>(recipe.height));
+    header.insert(header.end(), {static_cast<uint8_t>(recipe.depth), static_cast<uint8_t>(recipe.colour), 0, 0,
+                                 static_cast<uint8_t>(recipe.interlace)});
     chunk(out, "IHDR", header);
-    for (const auto& [type, data] : spec.extra)
+    for (const auto& [type, data] : recipe.extra)
         chunk(out, type.c_str(), data);
-    uLongf size = compressBound(static_cast<uLong>(spec.rows.size()));
+    uLongf size = compressBound(static_cast<uLong>(recipe.rows.size()));
     std::vector<uint8_t> packed(size);
-    compress2(packed.data(), &size, spec.rows.data(), static_cast<uLong>(spec.rows.size()), 6);
+    compress2(packed.data(), &size, recipe.rows.data(), static_cast<uLong>(recipe.rows.size()), 6);
     packed.resize(size);
     chunk(out, "IDAT", packed);
-    if (spec.end)
+    if (recipe.end)
         chunk(out, "IEND", {});
     return out;
 }
@@ -153,13 +153,13 @@ TEST(PictureReaders, GivesTheImageLoadersPixels)
     for (int k = 0; k < 4; ++k)
         for (int width : {1, 3, 8})
             for (int first = 0; first < 5; ++first) {
-                PngSpec spec;
-                spec.width = width;
-                spec.height = 6;
-                spec.colour = colours[k];
-                spec.rows = filteredRows(width, spec.height, channels[k], first);
-                spec.extra = {{"tEXt", {'a', 0, 'b'}}};
-                expectSamePicture(makePng(spec), "colour type " + std::to_string(colours[k]) + " width " +
+                PngRecipe recipe;
+                recipe.width = width;
+                recipe.height = 6;
+                recipe.colour = colours[k];
+                recipe.rows = filteredRows(width, recipe.height, channels[k], first);
+                recipe.extra = {{"tEXt", {'a', 0, 'b'}}};
+                expectSamePicture(makePng(recipe), "colour type " + std::to_string(colours[k]) + " width " +
                                                      std::to_string(width) + " first filter " +
                                                      std::to_string(first));
             }
@@ -191,16 +191,16 @@ TEST(PictureReaders, ReadsUncompressedTgasAsTheImageLoaderDoes)
 TEST(PictureReaders, LeavesOtherKindsAndFaultsToTheImageLoader)
 {
     auto rgba = [] {
-        PngSpec spec;
-        spec.rows = filteredRows(spec.width, spec.height, 4);
-        return spec;
+        PngRecipe recipe;
+        recipe.rows = filteredRows(recipe.width, recipe.height, 4);
+        return recipe;
     };
     struct Case {
         const char* what;
-        PngSpec spec;
+        PngRecipe recipe;
     } cases[] = {
         {"palette", [] {
-             PngSpec s;
+             PngRecipe s;
              s.colour = 3;
              s.rows = filteredRows(s.width, s.height, 1);
              for (uint8_t& b : s.rows)
@@ -208,18 +208,18 @@ TEST(PictureReaders, LeavesOtherKindsAndFaultsToTheImageLoader)
              s.extra = {{"PLTE", {255, 0, 0, 0, 0, 255}}};
              return s;
          }()},
-        {"transparency key", [&] { PngSpec s; s.colour = 2; s.rows = filteredRows(s.width, s.height, 3);
+        {"transparency key", [&] { PngRecipe s; s.colour = 2; s.rows = filteredRows(s.width, s.height, 3);
                                    s.extra = {{"tRNS", {0, 1, 0, 2, 0, 3}}}; return s; }()},
-        {"16-bit", [] { PngSpec s; s.depth = 16; s.rows = filteredRows(s.width, s.height, 8); return s; }()},
-        {"interlaced", [&] { PngSpec s = rgba(); s.interlace = 1; return s; }()},
-        {"unknown filter", [&] { PngSpec s = rgba(); s.rows[0] = 5; return s; }()},
-        {"rows short", [&] { PngSpec s = rgba(); s.rows.pop_back(); return s; }()},
-        {"rows long", [&] { PngSpec s = rgba(); s.rows.push_back(0); return s; }()},
-        {"no end", [&] { PngSpec s = rgba(); s.end = false; return s; }()},
-        {"unknown vital chunk", [&] { PngSpec s = rgba(); s.extra = {{"ABCD", {1}}}; return s; }()},
+        {"16-bit", [] { PngRecipe s; s.depth = 16; s.rows = filteredRows(s.width, s.height, 8); return s; }()},
+        {"interlaced", [&] { PngRecipe s = rgba(); s.interlace = 1; return s; }()},
+        {"unknown filter", [&] { PngRecipe s = rgba(); s.rows[0] = 5; return s; }()},
+        {"rows short", [&] { PngRecipe s = rgba(); s.rows.pop_back(); return s; }()},
+        {"rows long", [&] { PngRecipe s = rgba(); s.rows.push_back(0); return s; }()},
+        {"no end", [&] { PngRecipe s = rgba(); s.end = false; return s; }()},
+        {"unknown vital chunk", [&] { PngRecipe s = rgba(); s.extra = {{"ABCD", {1}}}; return s; }()},
     };
     for (const Case& c : cases) {
-        std::vector<uint8_t> file = makePng(c.spec);
+        std::vector<uint8_t> file = makePng(c.recipe);
         PngPicture picture;
         EXPECT_FALSE(readPng(file, picture)) << c.what;
         EXPECT_TRUE(picture.pixels.empty()) << c.what;
@@ -232,7 +232,7 @@ TEST(PictureReaders, LeavesOtherKindsAndFaultsToTheImageLoader)
     }
     // The image loader still reads what it reads: a palette picture becomes a texture.
     std::string dir = testsupport::makeTempDir("quonzel-pictures");
-    std::vector<uint8_t> palette = makePng(cases[0].spec);
+    std::vector<uint8_t> palette = makePng(cases[0].recipe);
     testsupport::writeFile(dir + "/palette.png", std::string(palette.begin(), palette.end()));
     testsupport::ScopedWorkDir work(dir);
     EXPECT_NE(loadSingleTexture("palette.png", 1), 0u);
@@ -241,10 +241,10 @@ TEST(PictureReaders, LeavesOtherKindsAndFaultsToTheImageLoader)
 TEST(PictureReaders, AHeaderPromisingHugePixelsCostsNoMemory)
 {
     // 16384 x 16384 RGBA, a gigabyte, in a file of a few bytes.
-    PngSpec spec;
-    spec.width = spec.height = 16384;
-    spec.rows = {0, 1, 2, 3};
-    std::vector<uint8_t> file = makePng(spec);
+    PngRecipe recipe;
+    recipe.width = recipe.height = 16384;
+    recipe.rows = {0, 1, 2, 3};
+    std::vector<uint8_t> file = makePng(recipe);
     auto peakKB = [] {
         std::ifstream status("/proc/self/status");
         std::string line;
@@ -284,12 +284,12 @@ TEST(PicturePool, APictureIsTakenOnlyInTheDirectoryItWasAskedFor)
 {
     std::string first = testsupport::makeTempDir("quonzel-pool-a");
     std::string second = testsupport::makeTempDir("quonzel-pool-b");
-    PngSpec spec;
-    spec.rows = filteredRows(spec.width, spec.height, 4);
-    std::vector<uint8_t> file = makePng(spec);
+    PngRecipe recipe;
+    recipe.rows = filteredRows(recipe.width, recipe.height, 4);
+    std::vector<uint8_t> file = makePng(recipe);
     testsupport::writeFile(first + "/same.png", std::string(file.begin(), file.end()));
-    spec.rows[1] ^= 0xff;
-    file = makePng(spec);
+    recipe.rows[1] ^= 0xff;
+    file = makePng(recipe);
     testsupport::writeFile(second + "/same.png", std::string(file.begin(), file.end()));
     {
         testsupport::ScopedWorkDir work(first);
@@ -305,9 +305,9 @@ TEST(PicturePool, APictureIsTakenOnlyInTheDirectoryItWasAskedFor)
 TEST(PicturePool, AsksForThePicturesADataFileNames)
 {
     std::string dir = testsupport::makeTempDir("quonzel-pool-data");
-    PngSpec spec;
-    spec.rows = filteredRows(spec.width, spec.height, 4);
-    std::vector<uint8_t> file = makePng(spec);
+    PngRecipe recipe;
+    recipe.rows = filteredRows(recipe.width, recipe.height, 4);
+    std::vector<uint8_t> file = makePng(recipe);
     for (const char* name : {"a.png", "b.png", "c.png"})
         testsupport::writeFile(dir + "/" + name, std::string(file.begin(), file.end()));
     testsupport::writeFile(dir + "/data.xml", "<universe><star texture=\"a.png\"/><ship picture='b.png'/>\n"
