@@ -195,7 +195,7 @@ void runBackground(benchmark::State& state)
 
 void goal(std::string& out, const char* name, double value, double target, const char* unit)
 {
-    char line[160];
+    char line[240];
     std::snprintf(line, sizeof line, "goal %s: %.2f%s (target %.2f%s) %s\n", name, value, unit, target, unit,
                   value <= target ? "met" : "missed");
     out += line;
@@ -214,7 +214,9 @@ struct Summary {
                           "(medians)\n",
                           literalFrames.size(), literal, batched);
             out += line;
-            goal(out, "shipped-frame", literal > 0.0 ? batched / literal : 0.0, FRAMETARGET, "");
+            // Numbered as the summary's goals are, so that the script finds it.
+            goal(out, "3 drawing in batches, the shipped frame against the literal drawing",
+                 literal > 0.0 ? batched / literal : 0.0, FRAMETARGET, " x");
         }
         if (!literalOverlays.empty()) {
             std::snprintf(line, sizeof line,
