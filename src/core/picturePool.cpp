@@ -14,6 +14,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <cstdlib>
 #include <thread>
 
 namespace {
@@ -85,6 +86,10 @@ Pool& pool()
         // they go back to the system when freed rather than staying resident
         // in a heap that can only shrink from its top.
         mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+        // No worker may still be running or ending as the process ends: the
+        // leak checker of a sanitised build stops every thread at exit and
+        // can crash on one that is just going away.
+        std::atexit(dropPrefetched);
         return new Pool;
     }();
     return *thePool;
