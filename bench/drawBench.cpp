@@ -2,6 +2,7 @@
 // frame, frame by frame in turn in the same run; prints its "goal" line at the
 // end of the run (start-up and memory are measured by startupBench.cpp).
 #include "frameBench.h"
+#include "stats.h"
 
 #include "drawBatch.h"
 #include "present.h"
@@ -26,6 +27,8 @@
 
 namespace {
 
+using benchstats::median;
+
 using Clock = std::chrono::steady_clock;
 
 const double FRAMETARGET = 0.8;    // batched frame / object-by-object frame
@@ -40,15 +43,6 @@ std::vector<double> literalFrames;
 std::vector<double> batchedFrames;
 std::vector<double> literalOverlays, batchedOverlays;
 std::vector<double> literalBackgrounds, batchedBackgrounds, swaps;
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0.0;
-    std::sort(values.begin(), values.end());
-    size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
-}
 
 // Where the game puts the player, read from the game's own files once.
 point playerStart()

@@ -34,6 +34,8 @@
 
 namespace {
 
+using benchstats::median;
+
 const uint32_t FRAMEDT = 16;
 const uint64_t CYCLE = 120;
 const int WARMUPFRAMES = 3 * static_cast<int>(CYCLE);
@@ -121,15 +123,6 @@ int coresToRunOn()
     if (sched_getaffinity(0, sizeof set, &set) != 0)
         return static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
     return CPU_COUNT(&set);
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0.0;
-    std::sort(values.begin(), values.end());
-    size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
 }
 
 // Runs frames with the game's standard output going to a file, and counts it.

@@ -7,6 +7,15 @@
 
 namespace benchstats {
 
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
+
 Spread spreadOf(std::vector<double> ms)
 {
     Spread s;

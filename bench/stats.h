@@ -24,6 +24,9 @@ struct Fit {
 /// The best of O(N), O(N log N) and O(N^2) for the points, each through the origin.
 Fit fitGrowth(const std::vector<std::pair<double, double>>& points);
 
+/// The median of a set of values (the mean of the middle two for an even
+/// count), 0 for none.
+double median(std::vector<double> values);
 /// The spread of a set of per-frame milliseconds (nearest-rank percentiles).
 Spread spreadOf(std::vector<double> milliseconds);
 /// Writes "p50 a  p90 b  p99 c  max d ms, e % over 16.7 ms (n frames)".
