@@ -8,7 +8,6 @@
 #include <AL/alut.h>
 #include <SDL.h>
 #include <SOIL/SOIL.h>
-#include <malloc.h>
 
 #include <algorithm>
 #include <cmath>
@@ -89,6 +88,9 @@ uint32_t uploadPicture(const DecodedPicture& picture, bool mipmaps)
     GLint alignment = 4;
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // The filter first: a texture without mipmaps is then given room for
+    // its one level only, not for a chain that is never filled.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
     glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), base.width, base.height, 0, format, GL_UNSIGNED_BYTE,
                  base.pixels.data());
     if (mipmaps) {
@@ -127,10 +129,6 @@ uint32_t textureOf(const std::string& fileName, const DecodedPicture* given, boo
                                      SOIL_FLAG_INVERT_Y | (mipmaps ? static_cast<unsigned>(SOIL_FLAG_MIPMAPS) : 0u));
     return uploadPicture(picture, mipmaps);
 }
-
-// Hands the memory the decoding freed back to the system, so that it does not
-// stay resident for the whole run.
-void releaseFreedMemory() { malloc_trim(0); }
 
 } // namespace
 
@@ -283,7 +281,6 @@ void loadTextures()
     for (int slot = 0; slot < PROJTEXTURECOUNT; ++slot)
         load(PROJTEXTUREFILES[slot], projTextures, true);
     shared.clear();
-    releaseFreedMemory();
     glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     reportError();
     glBindTexture(GL_TEXTURE_2D, 0);
@@ -300,7 +297,6 @@ void loadUITextures()
         else
             std::cout << "SOIL loading error on " << UITEXTUREFILES[slot] << ": " << SOIL_last_result() << std::endl;
     }
-    releaseFreedMemory();
     glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     reportError();
     glBindTexture(GL_TEXTURE_2D, 0);

@@ -12,6 +12,7 @@
 #include "playerDir.h"
 #include "present.h"
 #include "settings.h"
+#include "warmHeap.h"
 #include "planet.h"
 #include "player.h"
 #include "projectile.h"
@@ -27,6 +28,8 @@
 #include "wormhole.h"
 #include "worldState.h"
 
+#include <AL/alc.h>
+#include <AL/efx.h>
 #include <AL/alut.h>
 #include <GL/glew.h>
 #include <SDL.h>
@@ -44,10 +47,44 @@ namespace {
 
 const int HISTORYSIZE = 5000;
 
+// The game plays its sound straight, through no effect: a context without
+// auxiliary sends keeps no send state for each of the voices it holds ready.
+const ALCint SOUNDCONTEXT[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
+
+// Opens the default sound device with the game's context, current; false
+// (with nothing left open) when there is no device.
+bool openSound(int& argc, char** argv)
+{
+    if (!alutInitWithoutContext(&argc, argv))
+        return false;
+    ALCdevice* device = alcOpenDevice(nullptr);
+    ALCcontext* context = device ? alcCreateContext(device, SOUNDCONTEXT) : nullptr;
+    if (context && alcMakeContextCurrent(context))
+        return true;
+    if (context)
+        alcDestroyContext(context);
+    if (device)
+        alcCloseDevice(device);
+    alutExit();
+    return false;
+}
+
+void closeSound()
+{
+    ALCcontext* context = alcGetCurrentContext();
+    ALCdevice* device = context ? alcGetContextsDevice(context) : nullptr;
+    alcMakeContextCurrent(nullptr);
+    if (context)
+        alcDestroyContext(context);
+    if (device)
+        alcCloseDevice(device);
+    alutExit();
+}
+
 void startEngineSound(GameState& game, int argc, char** argv)
 {
     // Without a sound device the game carries on silently.
-    if (!alutInit(&argc, argv))
+    if (!openSound(argc, argv))
         return;
     game.soundStarted = true;
     alListener3f(AL_POSITION, 1.0f, 0.0f, -1.0f);
@@ -309,8 +346,13 @@ bool openWindow() { return openWindow(GameSettings()); }
 
 bool openWindow(const GameSettings& settings)
 {
+    // What start-up takes on the main thread once the window is open (the
+    // textures' storage, the shader builds, the sound device: some 40 MB)
+    // made resident ahead, on a helper, while the window opens.
+    warmHeap(40 << 20);
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "SDL init failed: %s\n", SDL_GetError());
+        endWarmHeap();
         return false;
     }
     std::cout << "SDL initialized" << std::endl;
@@ -345,6 +387,7 @@ bool openWindow(const GameSettings& settings)
         std::fflush(stdout);
         std::exit(1);
     }
+    releaseWarmHeap();
     SDL_WM_SetCaption("Quonzel", "Quonzel?");
     SDL_WM_GrabInput(SDL_GRAB_ON);
     SDL_ShowCursor(SDL_DISABLE);
@@ -361,6 +404,15 @@ bool openWindow(const GameSettings& settings)
 
 bool startGame(GameState& game, int argc, char** argv)
 {
+    // However start-up ends, what the data files named but the loaders never
+    // asked for is dropped then, and the heap hands back what is free.
+    struct LoadingEnd {
+        ~LoadingEnd()
+        {
+            dropPrefetched();
+            endWarmHeap();
+        }
+    } loadingEnd;
     game.aspect = static_cast<float>(w) / static_cast<float>(h);
     glViewport(0, 0, w, h);
     glMatrixMode(GL_PROJECTION);
@@ -408,8 +460,6 @@ bool startGame(GameState& game, int argc, char** argv)
         return false;
     }
 
-    // What the data files named but the loaders never asked for is dropped.
-    dropPrefetched();
     game.universe->player = initializePlayer(*game.universe);
     std::cout << "Player initialized" << std::endl;
 
@@ -538,7 +588,7 @@ bool gameFrame(GameState& game, uint32_t ticks, const PointerInput& pointer)
 void shutdownGame(GameState& game)
 {
     if (game.soundStarted)
-        alutExit();
+        closeSound();
     game.soundStarted = false;
     if (game.script)
         lua_close(game.script);

@@ -82,10 +82,6 @@ struct Pool {
 Pool& pool()
 {
     static Pool* const thePool = [] {
-        // A picture's buffers are large and short-lived: mapped on their own,
-        // they go back to the system when freed rather than staying resident
-        // in a heap that can only shrink from its top.
-        mallopt(M_MMAP_THRESHOLD, 256 * 1024);
         // No worker may still be running or ending as the process ends: the
         // leak checker of a sanitised build stops every thread at exit and
         // can crash on one that is just going away.
