@@ -30,12 +30,33 @@ long statusField(const char* name)
     return value;
 }
 
+// Copies the process's memory map with each mapping's resident size into the
+// file QUONZEL_SMAPS names, when it names one: where the memory of the first
+// frame is.
+void copyMemoryMap()
+{
+    const char* path = std::getenv("QUONZEL_SMAPS");
+    if (path == nullptr)
+        return;
+    FILE* in = std::fopen("/proc/self/smaps", "r");
+    FILE* out = std::fopen(path, "w");
+    char buffer[65536];
+    size_t got = 0;
+    while (in != nullptr && out != nullptr && (got = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+        std::fwrite(buffer, 1, got, out);
+    if (in != nullptr)
+        std::fclose(in);
+    if (out != nullptr)
+        std::fclose(out);
+}
+
 } // namespace
 
 void reportFirstFrame()
 {
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
+    copyMemoryMap();
     // Only the launcher's pipe: run on its own, a probe may well have its
     // display connection on descriptor 3.
     struct stat status;

@@ -3,5 +3,6 @@
 // descriptor the launcher gave them.
 #pragma once
 
-/// Writes "first-frame NS rss KB peak KB" to descriptor 3 when it is the launcher's pipe.
+/// Writes "first-frame NS rss KB peak KB" to descriptor 3 when it is the launcher's pipe
+/// (and the memory map to the file QUONZEL_SMAPS names, if set).
 void reportFirstFrame();

@@ -1,13 +1,19 @@
 // Launches bench/bareWindow and bench/startupProbe from the directory of
 // this program, each with descriptor 3 on a pipe on which it reports its
 // first frame; the launch time is taken just before the spawn, on the same
-// monotonic clock the child reads.
+// monotonic clock the child reads. Mesa keeps the shaders it builds in an
+// on-disk cache (on by default): each launch is given a cache of its own,
+// either one filled beforehand by a launch of the same program (warm, as at
+// every start but the first) or an empty one (cold, as at the very first).
 #include "startupBench.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <iomanip>
 #include <spawn.h>
 #include <string>
@@ -26,7 +32,11 @@ struct Launch {
     double peakMB = 0;  // the most resident so far
 };
 
-std::vector<Launch> bare, game;
+// The launches of both programs with one kind of shader cache.
+struct Series {
+    std::vector<Launch> bare, game;
+};
+Series warm, cold;
 
 long long monotonicNs()
 {
@@ -45,8 +55,33 @@ std::string besideThisProgram(const char* name)
     return self.substr(0, self.rfind('/') + 1) + name;
 }
 
-Launch launch(const std::string& program)
+// This program's environment with the shader cache in the directory given
+// (and anything that would turn the cache off left out), and the extra entry.
+std::vector<std::string> environmentWith(const std::string& cacheDir, const char* extra)
 {
+    std::vector<std::string> entries;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text = *entry;
+        bool cacheSetting = false;
+        for (const char* name : {"MESA_SHADER_CACHE_DIR=", "MESA_SHADER_CACHE_DISABLE=", "MESA_GLSL_CACHE_DISABLE=",
+                                 "MESA_GLSL_CACHE_DIR="})
+            cacheSetting = cacheSetting || text.compare(0, std::strlen(name), name) == 0;
+        if (!cacheSetting)
+            entries.push_back(text);
+    }
+    entries.push_back("MESA_SHADER_CACHE_DIR=" + cacheDir);
+    if (extra != nullptr)
+        entries.push_back(extra);
+    return entries;
+}
+
+Launch launch(const std::string& program, const std::string& cacheDir, const char* extra = nullptr)
+{
+    std::vector<std::string> environment = environmentWith(cacheDir, extra);
+    std::vector<char*> envp;
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
     Launch result;
     int fds[2];
     if (pipe(fds) != 0)
@@ -62,7 +97,7 @@ Launch launch(const std::string& program)
     char* argv[] = {name.data(), nullptr};
     pid_t pid = 0;
     long long started = monotonicNs();
-    int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+    int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     std::string text;
@@ -113,38 +148,78 @@ Medians mediansOf(const std::vector<Launch>& launches)
     return {ms.size(), median(ms), median(rss), median(peak)};
 }
 
+// Prints the medians of one series and returns them, bare window first.
+std::pair<Medians, Medians> printSeries(std::ostream& out, const Series& series, const char* kind)
+{
+    Medians b = mediansOf(series.bare), g = mediansOf(series.game);
+    if (b.n == 0 || g.n == 0) {
+        out << "    not measured: a probe did not report its first frame\n";
+        return {b, g};
+    }
+    out << std::fixed << std::setprecision(1);
+    out << "    bare window   " << std::setw(7) << b.ms << " ms, resident " << b.rssMB << " MB (peak " << b.peakMB
+        << " MB)\n";
+    out << "    the game      " << std::setw(7) << g.ms << " ms, resident " << g.rssMB << " MB (peak " << g.peakMB
+        << " MB)\n";
+    out << std::setprecision(2) << "    start-up " << g.ms / b.ms << " x the bare window" << kind << "; resident "
+        << std::setprecision(1) << g.rssMB - b.rssMB << " MB above it\n";
+    return {b, g};
+}
+
+const char* verdict(bool met) { return met ? "met" : "missed"; }
+
 } // namespace
 
 namespace startupbench {
 
 void measure(int rounds)
 {
-    std::string bareProgram = besideThisProgram("bareWindow");
-    std::string gameProgram = besideThisProgram("startupProbe");
+    const std::string bareProgram = besideThisProgram("bareWindow");
+    const std::string gameProgram = besideThisProgram("startupProbe");
+    std::error_code error;
+    std::string pattern = (std::filesystem::temp_directory_path(error) / "quonzelStartupXXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr)
+        return;
+    const std::filesystem::path root = pattern;
+    // Warm: one cache for each program, filled by launches not counted that
+    // quit as the game does (the driver finishes writing its cache as the
+    // window closes). The game's first frame is not quite the same from one
+    // start to the next: a launch or two more still find a shader new.
+    const std::string bareWarm = (root / "bare").string(), gameWarm = (root / "game").string();
+    launch(bareProgram, bareWarm);
+    for (int i = 0; i < 3; ++i)
+        launch(gameProgram, gameWarm, "QUONZEL_PROBE_QUIT=1");
     for (int i = 0; i < rounds; ++i) {
-        bare.push_back(launch(bareProgram));
-        game.push_back(launch(gameProgram));
+        warm.bare.push_back(launch(bareProgram, bareWarm));
+        warm.game.push_back(launch(gameProgram, gameWarm));
     }
+    // Cold: an empty cache for every launch.
+    for (int i = 0; i < rounds; ++i) {
+        const std::string round = std::to_string(i);
+        cold.bare.push_back(launch(bareProgram, (root / ("bareCold" + round)).string()));
+        cold.game.push_back(launch(gameProgram, (root / ("gameCold" + round)).string()));
+    }
+    std::filesystem::remove_all(root, error);
 }
 
 void printSummary(std::ostream& out)
 {
-    if (bare.empty() && game.empty())
+    if (warm.game.empty() && cold.game.empty())
         return;
-    Medians b = mediansOf(bare), g = mediansOf(game);
-    out << std::fixed << std::setprecision(1);
-    out << "\nStart-up to the first frame on screen and resident memory (median of " << g.n << " launches of the "
-        << "game and " << b.n << " of a bare SDL OpenGL window, alternately):\n";
-    if (b.n == 0 || g.n == 0) {
-        out << "  not measured: a probe did not report its first frame\n";
-        return;
+    out << "\nStart-up to the first frame on screen and resident memory at it (medians of " << warm.game.size()
+        << " launches of the game and as many of a bare SDL OpenGL window, alternately), by the state of Mesa's "
+           "on-disk shader cache:\n";
+    out << "  warm (filled by one launch of the same program beforehand, as at every start but the first):\n";
+    auto [bare, game] = printSeries(out, warm, "");
+    out << "  cold (an empty cache at every launch, as at the very first start):\n";
+    printSeries(out, cold, ", cold");
+    if (bare.n > 0 && game.n > 0) {
+        const double ratio = game.ms / bare.ms, above = game.rssMB - bare.rssMB;
+        out << std::setprecision(2) << "goal 4 start-up to the first frame, warm shader cache: " << ratio
+            << " x a bare SDL OpenGL window (target <= 1.5 x) " << verdict(ratio <= 1.5) << "\n";
+        out << std::setprecision(1) << "goal 4 resident memory at the first frame, warm shader cache: " << above
+            << " MB above a bare SDL OpenGL window (target <= 40 MB) " << verdict(above <= 40) << "\n";
     }
-    out << "  bare window   " << std::setw(7) << b.ms << " ms, resident " << b.rssMB << " MB (peak " << b.peakMB
-        << " MB)\n";
-    out << "  the game      " << std::setw(7) << g.ms << " ms, resident " << g.rssMB << " MB (peak " << g.peakMB
-        << " MB)\n";
-    out << std::setprecision(2) << "  start-up " << g.ms / b.ms << " x the bare window; resident "
-        << std::setprecision(1) << g.rssMB - b.rssMB << " MB above it\n";
     out.flush();
 }
 

@@ -1,6 +1,8 @@
 // The game started as a player starts it, up to its first frame on screen:
 // window, textures, universe, script, font and worlds, then one frame and
-// the swap. Reports, then leaves without tearing anything down.
+// the swap. Reports, then leaves without tearing anything down; with
+// QUONZEL_PROBE_QUIT set it quits as the game does, which lets the driver
+// finish writing its shader cache.
 #include "firstFrame.h"
 
 #include "gameMain.h"
@@ -22,5 +24,8 @@ int main(int argc, char** argv)
     glFinish();
     std::fflush(stdout);
     reportFirstFrame();
-    std::_Exit(0);
+    if (std::getenv("QUONZEL_PROBE_QUIT") == nullptr)
+        std::_Exit(0);
+    shutdownGame(game);
+    return 0;
 }

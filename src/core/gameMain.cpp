@@ -346,10 +346,11 @@ bool openWindow() { return openWindow(GameSettings()); }
 
 bool openWindow(const GameSettings& settings)
 {
-    // What start-up takes on the main thread once the window is open (the
-    // textures' storage, the shader builds, the sound device: some 40 MB)
-    // made resident ahead, on a helper, while the window opens.
-    warmHeap(40 << 20);
+    // What start-up takes on the main thread once the window is open, up to
+    // its first frame (the textures' storage, the shader builds, the sound
+    // device, the driver's first drawing: some 60 MB), made resident ahead,
+    // on a helper, while the window opens.
+    warmHeap(64 << 20);
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "SDL init failed: %s\n", SDL_GetError());
         endWarmHeap();
@@ -405,12 +406,15 @@ bool openWindow(const GameSettings& settings)
 bool startGame(GameState& game, int argc, char** argv)
 {
     // However start-up ends, what the data files named but the loaders never
-    // asked for is dropped then, and the heap hands back what is free.
+    // asked for is dropped then. A game that starts hands the rest of the
+    // warm block back after its first frame, which takes from it too.
     struct LoadingEnd {
+        bool started = false;
         ~LoadingEnd()
         {
             dropPrefetched();
-            endWarmHeap();
+            if (!started)
+                endWarmHeap();
         }
     } loadingEnd;
     game.aspect = static_cast<float>(w) / static_cast<float>(h);
@@ -489,6 +493,7 @@ bool startGame(GameState& game, int argc, char** argv)
     setTime(0);
     std::cout << getTime() << std::endl;
     std::cout << "Done with that, now starting main loop" << std::endl;
+    loadingEnd.started = true;
     return true;
 }
 
@@ -572,6 +577,7 @@ bool runFrame(GameState& game, uint32_t ticks, const PointerInput* given)
 
     frameInput().frameDrawn();
     presentFrame();
+    endWarmHeap();
     glClear(GL_COLOR_BUFFER_BIT);
     return true;
 }

@@ -5,7 +5,6 @@
 #include "picturePool.h"
 
 #include <fcntl.h>
-#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -315,6 +314,4 @@ void dropPrefetched()
         std::lock_guard<std::mutex> held(p.lock);
         p.jobs.clear();
     }
-    // What the workers freed stays with their memory arenas unless handed back.
-    malloc_trim(0);
 }

@@ -38,8 +38,9 @@ struct Block {
 };
 
 std::deque<Block> blocks;
-// A small block taken after the pieces: it keeps them from the heap's top,
-// which a free would hand back to the system at once.
+// One more piece taken after the others and never touched (so never
+// resident): it keeps them from the heap's top, which a free would hand back
+// to the system at once.
 void* fence = nullptr;
 
 void touch(void* const* pieces, size_t count)
@@ -67,7 +68,7 @@ void warmHeap(size_t bytes)
         block.pieces.push_back(piece);
     }
     if (fence == nullptr)
-        fence = std::malloc(64);
+        fence = std::malloc(PIECE);
     block.toucher = std::thread(touch, block.pieces.data(), block.pieces.size());
 }
 
@@ -85,6 +86,8 @@ void releaseWarmHeap()
 
 void endWarmHeap()
 {
+    if (fence == nullptr && blocks.empty())
+        return;
     while (!blocks.empty())
         releaseWarmHeap();
     std::free(fence);
