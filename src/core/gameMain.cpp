@@ -351,7 +351,10 @@ bool openWindow(const GameSettings& settings)
     // device, the driver's first drawing: some 60 MB), made resident ahead,
     // on a helper, while the window opens.
     warmHeap(64 << 20);
-    if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO) != 0) {
+    // The game's sound goes through its own library: the windowing library's
+    // audio is never used, so it is not started (a few milliseconds, and a
+    // start that an unusable audio setting would fail).
+    if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "SDL init failed: %s\n", SDL_GetError());
         endWarmHeap();
         return false;
