@@ -563,6 +563,9 @@ TEST_F(ShippedGame, DustLayerDrawnOnlyWhereItShowsIsTheSamePicture)
                               {"across the layer's edge", {99000.0f, 98500.0f}, 4000.0f, 0.0f, true},
                               {"far out", {0.0f, 0.0f}, 40000.0f, 0.0f, false},
                               {"turned", {5000.0f, 5000.0f}, 4000.0f, 30.0f, false}};
+    // The picture is cut the second time the layer is drawn batched.
+    testsupport::gameCamera(0.0f, 0.0f, 4000.0f);
+    drawbatch::drawRepeatedLayer(textureAt(textures, TEXDUST), -XBOUND, XBOUND, -YBOUND, YBOUND, 20.0f);
     // The state the layer leaves, which the rest of the frame draws with.
     struct State {
         GLint bound = -1, depthFunc = 0;

@@ -34,6 +34,7 @@ struct Cut {
     uint32_t texture = 0;
     int width = 0, height = 0;
     bool usable = false;
+    bool made = true;
     std::vector<Run> runs;
 };
 
@@ -98,12 +99,21 @@ Cut cutTexture(uint32_t texture)
     return cut;
 }
 
+// The cut of a texture, made the second time it is asked for: reading the
+// picture back takes some milliseconds, which the first frame on screen is
+// spared (it draws the whole quad).
 const Cut& cutOf(uint32_t texture)
 {
-    for (const Cut& cut : cuts)
-        if (cut.texture == texture)
+    for (Cut& cut : cuts)
+        if (cut.texture == texture) {
+            if (!cut.made)
+                cut = cutTexture(texture);
             return cut;
-    cuts.push_back(cutTexture(texture));
+        }
+    Cut first;
+    first.texture = texture;
+    first.made = false;
+    cuts.push_back(first);
     return cuts.back();
 }
 
