@@ -67,46 +67,49 @@ Cut cutTexture(uint32_t texture)
     // edges too, as the layer repeats.
     const int across = (width + TILE - 1) / TILE, down = (height + TILE - 1) / TILE;
     std::vector<char> kept(static_cast<size_t>(across) * static_cast<size_t>(down), 0);
+    auto tile = [&](int row, int column) -> char& {
+        return kept[static_cast<size_t>(row) * static_cast<size_t>(across) + static_cast<size_t>(column)];
+    };
     auto wrap = [](int v, int size) { return ((v % size) + size) % size; };
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             if (alpha[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] == 0)
                 continue;
             for (int dy = -MARGIN; dy <= MARGIN; ++dy)
-                for (int dx = -MARGIN; dx <= MARGIN; ++dx) {
-                    int column = wrap(x + dx, width) / TILE, row = wrap(y + dy, height) / TILE;
-                    kept[static_cast<size_t>(row) * static_cast<size_t>(across) + static_cast<size_t>(column)] = 1;
-                }
+                for (int dx = -MARGIN; dx <= MARGIN; ++dx)
+                    tile(wrap(y + dy, height) / TILE, wrap(x + dx, width) / TILE) = 1;
         }
-    for (int row = 0; row < down; ++row) {
-        int column = 0;
-        while (column < across) {
-            if (!kept[static_cast<size_t>(row) * static_cast<size_t>(across) + static_cast<size_t>(column)]) {
+    for (int row = 0; row < down; ++row)
+        for (int column = 0; column < across;) {
+            if (!tile(row, column)) {
                 ++column;
                 continue;
             }
             int end = column;
-            while (end < across && kept[static_cast<size_t>(row) * static_cast<size_t>(across) + static_cast<size_t>(end)])
+            while (end < across && tile(row, end))
                 ++end;
-            cut.runs.push_back(Run{column * TILE, std::min(end * TILE, width), row * TILE,
-                                   std::min((row + 1) * TILE, height)});
+            cut.runs.push_back(
+                Run{column * TILE, std::min(end * TILE, width), row * TILE, std::min((row + 1) * TILE, height)});
             column = end;
         }
-    }
     cut.width = width;
     cut.height = height;
     cut.usable = true;
     return cut;
 }
 
-// The cut of a texture, made the second time it is asked for: reading the
-// picture back takes some milliseconds, which the first frame on screen is
-// spared (it draws the whole quad).
+// The cut of the bound texture, made the second time it is asked for:
+// reading the picture back takes some milliseconds, which the first frame on
+// screen is spared (it draws the whole quad). A texture of that name given a
+// picture of another size since is cut again.
 const Cut& cutOf(uint32_t texture)
 {
     for (Cut& cut : cuts)
         if (cut.texture == texture) {
-            if (!cut.made)
+            GLint width = 0, height = 0;
+            glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+            glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+            if (!cut.made || (cut.usable && (width != cut.width || height != cut.height)))
                 cut = cutTexture(texture);
             return cut;
         }
@@ -239,13 +242,13 @@ void drawRepeatedLayer(uint32_t texture, float x0, float x1, float y0, float y1,
     glGetIntegerv(GL_DEPTH_BITS, &depthBits);
     if (!cut.usable || depthBits <= 0)
         return drawWhole(x0, x1, y0, y1, repeats);
-    // Texels of the full-size picture per pixel, along each side.
-    double texelsX = (static_cast<double>(vx1) - vx0) / (static_cast<double>(x1) - x0) * repeats * cut.width / viewport[2];
-    double texelsY = (static_cast<double>(vy1) - vy0) / (static_cast<double>(y1) - y0) * repeats * cut.height / viewport[3];
-    if (!(texelsX <= MOSTTEXELSPERPIXEL && texelsY <= MOSTTEXELSPERPIXEL))
-        return drawWhole(x0, x1, y0, y1, repeats);
     auto sOf = [&](float x) { return (static_cast<double>(x) - x0) / (static_cast<double>(x1) - x0) * repeats; };
     auto tOf = [&](float y) { return (static_cast<double>(y) - y0) / (static_cast<double>(y1) - y0) * repeats; };
+    // Texels of the full-size picture per pixel, along each side.
+    const double texelsX = (sOf(vx1) - sOf(vx0)) * cut.width / viewport[2];
+    const double texelsY = (tOf(vy1) - tOf(vy0)) * cut.height / viewport[3];
+    if (!(texelsX <= MOSTTEXELSPERPIXEL && texelsY <= MOSTTEXELSPERPIXEL))
+        return drawWhole(x0, x1, y0, y1, repeats);
     // Each frame marks with a depth of its own, and the whole quad passes
     // only where it finds that depth. A mark an earlier frame left with the
     // same depth lets more pixels through, which changes nothing: the buffer
