@@ -548,24 +548,46 @@ TEST_F(ShippedGame, DustLayerDrawnOnlyWhereItShowsIsTheSamePicture)
     // at the game's zooms and places across the picture's repeats; the
     // batched drawing leaves out the tiles without a texel that shows, and
     // draws the whole quad where the view is turned or so far out that the
-    // smaller pictures would be sampled.
+    // smaller pictures would be sampled, or the frame has no depth buffer to
+    // mark (the offscreen frame of a scaled window).
     struct Camera {
         const char* name;
         point centre;
         float viewHeight;
         float turn;
+        bool depthless;
         bool cut;
     };
-    const Camera cameras[] = {{"the start", {0.0f, 0.0f}, 4000.0f, 0.0f, true},
-                              {"across four repeats", {30000.0f, -20000.0f}, 4000.0f, 0.0f, true},
-                              {"zoomed in", {1234.5f, 678.9f}, 4000.0f / 1.2f / 1.2f, 0.0f, true},
-                              {"zoomed out once", {-41000.0f, 17000.0f}, 4000.0f * 1.2f, 0.0f, true},
-                              {"across the layer's edge", {99000.0f, 98500.0f}, 4000.0f, 0.0f, true},
-                              {"far out", {0.0f, 0.0f}, 40000.0f, 0.0f, false},
-                              {"turned", {5000.0f, 5000.0f}, 4000.0f, 30.0f, false}};
+    const Camera cameras[] = {{"the start", {0.0f, 0.0f}, 4000.0f, 0.0f, false, true},
+                              {"across four repeats", {30000.0f, -20000.0f}, 4000.0f, 0.0f, false, true},
+                              {"zoomed in", {1234.5f, 678.9f}, 4000.0f / 1.2f / 1.2f, 0.0f, false, true},
+                              {"zoomed out once", {-41000.0f, 17000.0f}, 4000.0f * 1.2f, 0.0f, false, true},
+                              {"across the layer's edge", {99000.0f, 98500.0f}, 4000.0f, 0.0f, false, true},
+                              {"far out", {0.0f, 0.0f}, 40000.0f, 0.0f, false, false},
+                              {"turned", {5000.0f, 5000.0f}, 4000.0f, 30.0f, false, false},
+                              {"a frame without depth", {0.0f, 0.0f}, 4000.0f, 0.0f, true, false}};
+    GLuint colour = 0, frame = 0;
+    glGenRenderbuffers(1, &colour);
+    glBindRenderbuffer(GL_RENDERBUFFER, colour);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glGenFramebuffers(1, &frame);
+    glBindFramebuffer(GL_FRAMEBUFFER, frame);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+    ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    auto drawLayer = [](const Camera& c) {
+        testsupport::gameCamera(c.centre.x, c.centre.y, c.viewHeight);
+        glEnable(GL_TEXTURE_2D);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+        glTranslatef(0.0f, 0.0f, -1.0f);
+        glRotatef(c.turn, 0.0f, 0.0f, 1.0f);
+        drawbatch::drawRepeatedLayer(textureAt(textures, TEXDUST), -XBOUND, XBOUND, -YBOUND, YBOUND, 20.0f);
+    };
     // The picture is cut the second time the layer is drawn batched.
-    testsupport::gameCamera(0.0f, 0.0f, 4000.0f);
-    drawbatch::drawRepeatedLayer(textureAt(textures, TEXDUST), -XBOUND, XBOUND, -YBOUND, YBOUND, 20.0f);
+    drawLayer(cameras[0]);
     // The state the layer leaves, which the rest of the frame draws with.
     struct State {
         GLint bound = -1, depthFunc = 0;
@@ -583,15 +605,9 @@ TEST_F(ShippedGame, DustLayerDrawnOnlyWhereItShowsIsTheSamePicture)
         int pieces[2] = {};
         State after[2];
         int run = 0;
+        glBindFramebuffer(GL_FRAMEBUFFER, c.depthless ? frame : 0);
         Difference d = drawnBothWays([&] {
-            testsupport::gameCamera(c.centre.x, c.centre.y, c.viewHeight);
-            glEnable(GL_TEXTURE_2D);
-            glEnable(GL_BLEND);
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-            glTranslatef(0.0f, 0.0f, -1.0f);
-            glRotatef(c.turn, 0.0f, 0.0f, 1.0f);
-            drawbatch::drawRepeatedLayer(textureAt(textures, TEXDUST), -XBOUND, XBOUND, -YBOUND, YBOUND, 20.0f);
+            drawLayer(c);
             pieces[run] = drawbatch::repeatedLayerPieces();
             State& state = after[run++];
             glGetIntegerv(GL_TEXTURE_BINDING_2D, &state.bound);
@@ -605,6 +621,7 @@ TEST_F(ShippedGame, DustLayerDrawnOnlyWhereItShowsIsTheSamePicture)
         });
         EXPECT_TRUE(after[0] == after[1]) << c.name;
         EXPECT_GT(testsupport::litPixels(), 1000) << c.name;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
         EXPECT_EQ(d.pixels, 0) << c.name << ":" << d.where;
         EXPECT_EQ(pieces[0], -1) << c.name;
         if (c.cut)
@@ -612,4 +629,6 @@ TEST_F(ShippedGame, DustLayerDrawnOnlyWhereItShowsIsTheSamePicture)
         else
             EXPECT_EQ(pieces[1], -1) << c.name;
     }
+    glDeleteFramebuffers(1, &frame);
+    glDeleteRenderbuffers(1, &colour);
 }
