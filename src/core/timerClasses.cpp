@@ -14,20 +14,39 @@ TimerBase::~TimerBase() = default;
 
 void TimerBase::run(int now, WorldState& world, const ShipGrid*) { execute(now, world); }
 
+size_t TimerBase::readySquares(int, drawbatch::ReadySquare*, uint32_t&) const { return 0; }
+
 TExplosion::TExplosion(int32_t startTime_, int32_t endTime_, int32_t birthTime_, int32_t duration_, point position_,
                        float size_)
     : TimerBase(startTime_, endTime_), birthTime(birthTime_), duration(duration_), position(position_), size(size_)
 {
 }
 
-void TExplosion::execute(int now, WorldState&)
+void TExplosion::shape(int now, float& s, float& forward, float& back) const
 {
     // Full size at birth, shrinking linearly to nothing at the end.
-    float s = duration > 0 ? static_cast<float>(birthTime + duration - now) / static_cast<float>(duration) * size
-                           : 0.0f;
+    s = duration > 0 ? static_cast<float>(birthTime + duration - now) / static_cast<float>(duration) * size : 0.0f;
     // One turn a second one way, half a turn a second the other way.
-    const float forward = static_cast<float>(((now - birthTime) * 360) / 1000);
-    const float back = static_cast<float>(((birthTime - now) * 360) / 2000);
+    forward = static_cast<float>(((now - birthTime) * 360) / 1000);
+    back = static_cast<float>(((birthTime - now) * 360) / 2000);
+}
+
+size_t TExplosion::readySquares(int now, drawbatch::ReadySquare* squares, uint32_t& texture) const
+{
+    texture = textureAt(textures, TEXEXPLOSION);
+    if (texture == 0 || !drawbatch::gatheringSquares())
+        return 0;
+    float s = 0, forward = 0, back = 0;
+    shape(now, s, forward, back);
+    squares[0] = drawbatch::readySquare(position, s, forward, 1.0f);
+    squares[1] = drawbatch::readySquare(position, s, back, 1.0f);
+    return 2;
+}
+
+void TExplosion::execute(int now, WorldState&)
+{
+    float s = 0, forward = 0, back = 0;
+    shape(now, s, forward, back);
     const uint32_t texture = textureAt(textures, TEXEXPLOSION);
     // Inside the timed-event pass both copies wait to be drawn with the others of their texture.
     if (drawbatch::gatherSquare(texture, position, s, forward, 1.0f)) {

@@ -8,6 +8,7 @@
 
 class ShipGrid;
 class WorldState;
+namespace drawbatch { struct ReadySquare; }
 
 // An event that does nothing before startTime and is removed in the first
 // pass after endTime (0: never). A world's list owns its events.
@@ -19,6 +20,10 @@ public:
     virtual void execute(int now, WorldState& world) = 0;
     /// The same, finding the ships it reaches through a grid over the world's ships when one is given.
     virtual void run(int now, WorldState& world, const ShipGrid* ships);
+    /// When all the event does at now is gather at most two squares of one texture, makes them
+    /// ready in their order (on any thread, while a pass gathers) and gives their number; else 0,
+    /// and the pass runs the event itself.
+    virtual size_t readySquares(int now, drawbatch::ReadySquare* squares, uint32_t& texture) const;
     /// Events are destroyed through the base pointer the world's list holds.
     virtual ~TimerBase();
 
@@ -39,10 +44,15 @@ public:
     TExplosion(int32_t startTime, int32_t endTime, int32_t birthTime, int32_t duration, point position, float size);
     /// Draws two counter-turning copies of the explosion picture, shrunk by the age.
     void execute(int now, WorldState& world) override;
+    /// Its two copies, as execute gathers them.
+    size_t readySquares(int now, drawbatch::ReadySquare* squares, uint32_t& texture) const override;
     /// The centre of the burst.
     point getPosition() const { return position; }
 
 private:
+    // The half-width at now and the turns of the two copies in degrees.
+    void shape(int now, float& s, float& forward, float& back) const;
+
     int32_t birthTime;
     int32_t duration;
     point position;
