@@ -32,19 +32,25 @@ struct Look {
     Step step;
     uint8_t squares;
     uint32_t texture;
+    uint32_t foundAt;  // the ships the event acts on: where they begin in its chunk's list, and how many
+    uint32_t foundCount;
 };
 
 // Kept from pass to pass, so that a frame allocates nothing once they have grown.
 std::vector<Look> looks;
 std::vector<drawbatch::ReadySquare> ready;  // two a look
+std::vector<std::vector<Ship*>> found;      // by chunk of looks
 
 // The events a worker reads ahead of the one it is at: they lie scattered over the heap.
 const size_t AHEAD = 8;
 // Events a worker takes at a time.
 const size_t GRAIN = 512;
 
-void lookAt(const std::deque<TimerBase*>& timers, int now, size_t first, size_t last)
+void lookAt(WorldState& world, const ShipGrid* ships, int now, size_t first, size_t last)
 {
+    const std::deque<TimerBase*>& timers = world.timers;
+    std::vector<Ship*>& chunkFound = found[first / GRAIN];
+    chunkFound.clear();
     for (size_t i = first; i < last; ++i) {
         if (i + AHEAD < last)
             __builtin_prefetch(timers[i + AHEAD]);
@@ -52,6 +58,8 @@ void lookAt(const std::deque<TimerBase*>& timers, int now, size_t first, size_t 
         Look& look = looks[i];
         look.squares = 0;
         look.texture = 0;
+        look.foundAt = static_cast<uint32_t>(chunkFound.size());
+        look.foundCount = 0;
         if (timer->getStartTime() > now) {
             look.step = NOTDUE;
         } else if (timer->getEndTime() != 0 && timer->getEndTime() < now) {
@@ -62,6 +70,10 @@ void lookAt(const std::deque<TimerBase*>& timers, int now, size_t first, size_t 
             size_t n = timer->readySquares(now, &ready[2 * i], look.texture);
             look.squares = static_cast<uint8_t>(n);
             look.step = n > 0 ? SQUARES : RUN;
+            if (n == 0) {
+                timer->findShips(now, world, ships, chunkFound);
+                look.foundCount = static_cast<uint32_t>(chunkFound.size() - look.foundAt);
+            }
         }
     }
 }
@@ -121,7 +133,9 @@ void runTimer(int now, WorldState& world, ShipSearch search)
     const size_t looked = timers.size();
     looks.resize(looked);
     ready.resize(2 * looked);
-    workers::forChunks(looked, GRAIN, [&](size_t first, size_t last) { lookAt(timers, now, first, last); });
+    if (found.size() < (looked + GRAIN - 1) / GRAIN)
+        found.resize((looked + GRAIN - 1) / GRAIN);
+    workers::forChunks(looked, GRAIN, [&](size_t first, size_t last) { lookAt(world, ships, now, first, last); });
 
     const OpenPass outer = openPass;
     openPass = OpenPass{&world, 0, false};
@@ -147,7 +161,7 @@ void runTimer(int now, WorldState& world, ShipSearch search)
                 timers[at] = nullptr;
                 removed = true;
             } else if (look.step == RUN) {
-                timers[at]->run(now, world, ships);
+                timers[at]->runOn(now, world, ships, found[at / GRAIN].data() + look.foundAt, look.foundCount);
             }
             continue;
         }

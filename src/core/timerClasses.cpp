@@ -16,6 +16,13 @@ void TimerBase::run(int now, WorldState& world, const ShipGrid*) { execute(now, 
 
 size_t TimerBase::readySquares(int, drawbatch::ReadySquare*, uint32_t&) const { return 0; }
 
+void TimerBase::findShips(int, WorldState&, const ShipGrid*, std::vector<Ship*>&) const {}
+
+void TimerBase::runOn(int now, WorldState& world, const ShipGrid* ships, Ship* const*, size_t)
+{
+    run(now, world, ships);
+}
+
 TExplosion::TExplosion(int32_t startTime_, int32_t endTime_, int32_t birthTime_, int32_t duration_, point position_,
                        float size_)
     : TimerBase(startTime_, endTime_), birthTime(birthTime_), duration(duration_), position(position_), size(size_)
@@ -77,9 +84,39 @@ void TShockwave::execute(int now, WorldState& world) { run(now, world, nullptr);
 
 void TShockwave::run(int now, WorldState& world, const ShipGrid* ships)
 {
+    static std::vector<Ship*> found;
+    found.clear();
+    findShips(now, world, ships, found);
+    runOn(now, world, ships, found.data(), found.size());
+}
+
+float TShockwave::ringRadius(int now) const
+{
     // Grows by 0.156 units a millisecond for the nominal 200 and 2000 ms.
-    float r = duration > 0 ? static_cast<float>((now - birthTime) * radius) / static_cast<float>(duration) * 1.56f
-                           : 0.0f;
+    return duration > 0 ? static_cast<float>((now - birthTime) * radius) / static_cast<float>(duration) * 1.56f
+                        : 0.0f;
+}
+
+void TShockwave::findShips(int now, WorldState& world, const ShipGrid* ships, std::vector<Ship*>& found) const
+{
+    float reach = static_cast<float>(pixelToGame(ringRadius(now)));
+    // Each ship takes the ring's damage at most once, so the order they are found in does not matter.
+    if (ships != nullptr && ships->covers(world.ships)) {
+        ships->visitBox(position, position, reach, [&](Ship& ship, uint32_t) {
+            if (reach > pointDistance(position, ship.position))
+                found.push_back(&ship);
+        });
+        return;
+    }
+    for (Ship& ship : world.ships) {
+        if (reach > pointDistance(position, ship.position))
+            found.push_back(&ship);
+    }
+}
+
+void TShockwave::runOn(int now, WorldState&, const ShipGrid*, Ship* const* found, size_t count)
+{
+    float r = ringRadius(now);
 
     // The colour stays current after the ring, gathered or not.
     glColor4f(1.0f, 0.0f, 0.0f, 0.3f);
@@ -100,18 +137,7 @@ void TShockwave::run(int now, WorldState& world, const ShipGrid* ships)
     // The ring deals the damage of the shockwave projectile type; a table
     // without that type gives a harmless ring.
     float damage = WEAPONDATA.size() > 2 ? WEAPONDATA[2].damage : 0.0f;
-    float reach = static_cast<float>(pixelToGame(r));
     float amount = damage * static_cast<float>(elapsed);
-    // Each ship takes the ring's damage at most once, so the order they are found in does not matter.
-    if (ships != nullptr && ships->covers(world.ships)) {
-        ships->visitBox(position, position, reach, [&](Ship& ship, uint32_t) {
-            if (reach > pointDistance(position, ship.position))
-                ship.takeDamage(amount);
-        });
-        return;
-    }
-    for (Ship& ship : world.ships) {
-        if (reach > pointDistance(position, ship.position))
-            ship.takeDamage(amount);
-    }
+    for (size_t i = 0; i < count; ++i)
+        found[i]->takeDamage(amount);
 }

@@ -5,7 +5,9 @@
 #include "basics.h"
 
 #include <cstdint>
+#include <vector>
 
+class Ship;
 class ShipGrid;
 class WorldState;
 namespace drawbatch { struct ReadySquare; }
@@ -24,6 +26,10 @@ public:
     /// ready in their order (on any thread, while a pass gathers) and gives their number; else 0,
     /// and the pass runs the event itself.
     virtual size_t readySquares(int now, drawbatch::ReadySquare* squares, uint32_t& texture) const;
+    /// Adds the ships the event would act on at now to found, changing nothing (so on any thread); none by default.
+    virtual void findShips(int now, WorldState& world, const ShipGrid* ships, std::vector<Ship*>& found) const;
+    /// Runs the event at now on the ships findShips found for it; by default run, which finds its own.
+    virtual void runOn(int now, WorldState& world, const ShipGrid* ships, Ship* const* found, size_t count);
     /// Events are destroyed through the base pointer the world's list holds.
     virtual ~TimerBase();
 
@@ -70,6 +76,10 @@ public:
     void execute(int now, WorldState& world) override;
     /// The same, through a grid over the world's ships when one is given.
     void run(int now, WorldState& world, const ShipGrid* ships) override;
+    /// The ships inside the ring at now.
+    void findShips(int now, WorldState& world, const ShipGrid* ships, std::vector<Ship*>& found) const override;
+    /// Draws the ring and damages the ships found inside it.
+    void runOn(int now, WorldState& world, const ShipGrid* ships, Ship* const* found, size_t count) override;
 
 private:
     int32_t radius;
@@ -78,4 +88,7 @@ private:
     point position;
     int32_t angle;
     int32_t lastDamageTime;
+
+    // The ring's radius in pixels at now.
+    float ringRadius(int now) const;
 };
