@@ -43,7 +43,10 @@ size_t defaultCount()
         if (n >= 1)
             return std::min<size_t>(static_cast<size_t>(n), 64);
     }
-    return std::min(usableCores(), MOSTTHREADS);
+    // On two or three cores a worker mostly waits for a core the frame's
+    // other work (the driver's own threads among it) needs: the passes run alone.
+    const size_t cores = usableCores();
+    return cores < 4 ? 1 : std::min(cores, MOSTTHREADS);
 }
 
 // The pool lives until the process ends. A job is open while `open` holds its
