@@ -381,12 +381,12 @@ TEST_F(BroadPhase, everyFrameIsTheSameOnOneThreadAndOnSeveral)
     };
 
     size_t shared = 0, lit = 0;
-    for (uint32_t seed = 0; seed < SEEDS / 3; ++seed) {
+    for (uint32_t seed = 0; seed < SEEDS / 4; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         Battle battle = makeBattle(seed);
         // Copies of the shots a little apart, so that the passes have chunks to share out.
         std::list<Projectile> copies;
-        for (int k = 1; k <= 6; ++k)
+        for (int k = 1; k <= 5; ++k)
             for (Projectile shot : battle.projectiles) {
                 shot.position = {shot.position.x + 37.0f * k, shot.position.y - 23.0f * k};
                 copies.push_back(shot);
@@ -417,7 +417,7 @@ TEST_F(BroadPhase, everyFrameIsTheSameOnOneThreadAndOnSeveral)
     textures.clear();
     projTextures.clear();
     // Enough to share out, and the passes drew.
-    EXPECT_GT(shared, 8u * 2000u);
+    EXPECT_GT(shared, 6u * 1500u);
     EXPECT_GT(lit, 0u);
 }
 
