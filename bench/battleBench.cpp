@@ -16,6 +16,7 @@
 #include "gameMain.h"
 #include "player.h"
 #include "timer.h"
+#include "workers.h"
 #include "worldState.h"
 
 #include <GL/glew.h>
@@ -218,7 +219,8 @@ void registerBenchmarks()
 void printSummary(std::ostream& out, const std::vector<benchmark::BenchmarkReporter::Run>&)
 {
     out << "\nBattle: one world of S ships and 10 S shots fighting, 16 ms frames (every frame of every "
-           "repetition):\n";
+           "repetition; the passes shared out over "
+        << workers::count() << " thread(s)):\n";
     for (int v = 0; v < VARIANTS; ++v) {
         bool measured = false;
         for (int64_t size : SIZES)

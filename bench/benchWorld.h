@@ -9,6 +9,7 @@
 #include "projectile.h"
 #include "ship.h"
 
+#include <deque>
 #include <list>
 
 struct GameState;
@@ -59,7 +60,7 @@ private:
     std::list<Ship> ships;
     std::list<Projectile> projectiles;
     std::list<GravityWall> walls;
-    std::list<TimerBase*> timers;
+    std::deque<TimerBase*> timers;
     point position;
     point velocity;
     float hitpoints;

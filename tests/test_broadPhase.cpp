@@ -14,13 +14,16 @@
 #include "testSupport.h"
 #include "timer.h"
 #include "timerClasses.h"
+#include "workers.h"
 #include "worldState.h"
 
+#include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -341,6 +344,81 @@ TEST_F(BroadPhase, everySearchAndEveryFrameMatchTheListWalk)
     // The battles must have fought: hits landed, targets were found.
     EXPECT_GT(hits, 100u);
     EXPECT_GT(answers.found, answers.compared / 20);
+}
+
+// The passes share their parts that touch one object each out to worker
+// threads and then apply the results alone, in order. On one thread and on
+// several, every frame of battles large enough to be shared out is the same,
+// bit for bit, and so is the picture of what the passes gathered to draw.
+TEST_F(BroadPhase, everyFrameIsTheSameOnOneThreadAndOnSeveral)
+{
+    // One white picture for every shot and event, so that whatever is gathered shows.
+    GLuint white = 0;
+    glGenTextures(1, &white);
+    glBindTexture(GL_TEXTURE_2D, white);
+    const unsigned char texels[16] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    textures.assign(TEXBLAST + 1, white);
+    projTextures.assign(1, white);
+    const size_t threads = workers::count();
+
+    // The frame's passes drawn over a cleared window in the state in which they gather.
+    std::vector<unsigned char> rgb(1280 * 1024 * 3);
+    auto drawnFrame = [&](int f) {
+        testsupport::gameCamera(0, 0, 7000);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        glEnable(GL_TEXTURE_2D);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+        frame(f, ShipSearch::GRID);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, 1280, 1024, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+        size_t lit = static_cast<size_t>(std::count_if(rgb.begin(), rgb.end(), [](unsigned char c) { return c != 0; }));
+        return std::make_pair(snapshot(), std::make_pair(lit, std::hash<std::string>()(
+                                                                   std::string(rgb.begin(), rgb.end()))));
+    };
+
+    size_t shared = 0, lit = 0;
+    for (uint32_t seed = 0; seed < SEEDS / 4; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        Battle battle = makeBattle(seed);
+        // Copies of the shots a little apart, so that the passes have chunks to share out.
+        std::list<Projectile> copies;
+        for (int k = 1; k <= 5; ++k)
+            for (Projectile shot : battle.projectiles) {
+                shot.position = {shot.position.x + 37.0f * k, shot.position.y - 23.0f * k};
+                copies.push_back(shot);
+            }
+        battle.projectiles.splice(battle.projectiles.end(), copies);
+        shared += battle.projectiles.size();
+
+        std::vector<std::pair<std::string, std::pair<size_t, size_t>>> alone, together;
+        for (size_t count : {1, 5}) {
+            workers::setCount(count);
+            testsupport::captureStdout([&] {
+                stage(battle, seed);
+                for (int f = 0; f < FRAMES; ++f)
+                    (count == 1 ? alone : together).push_back(drawnFrame(f));
+            });
+        }
+        for (size_t f = 0; f < alone.size(); ++f) {
+            ASSERT_EQ(alone[f].first, together[f].first) << "frame " << f;
+            ASSERT_EQ(alone[f].second, together[f].second) << "picture of frame " << f;
+            lit += together[f].second.first;
+        }
+        if (HasFatalFailure())
+            break;
+    }
+    workers::setCount(threads);
+    glDisable(GL_BLEND);
+    glDeleteTextures(1, &white);
+    textures.clear();
+    projTextures.clear();
+    // Enough to share out, and the passes drew.
+    EXPECT_GT(shared, 6u * 1500u);
+    EXPECT_GT(lit, 0u);
 }
 
 // The grid keeps a moved ship findable and forgets a removed one.

@@ -10,6 +10,7 @@
 #include "star.h"
 #include "timer.h"
 #include "timerClasses.h"
+#include "workers.h"
 #include "worldState.h"
 
 #include <GL/glew.h>
@@ -18,7 +19,9 @@
 #include <climits>
 #include <cmath>
 #include <iostream>
+#include <list>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -149,6 +152,103 @@ void fireLaser(Player& player, WorldState& world, point aim, int dt, const proje
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
+// Shots a worker takes at a time, and how far ahead in the list it reads.
+const size_t SHOTGRAIN = 256;
+const size_t SHOTSAHEAD = 4;
+
+// The ship that the path of a shot of that size from from to to meets, nearest
+// to to (first in the list of equals), or null.
+Ship* shipBetween(point from, point to, float size, WorldState& world, const ShipGrid* grid) {
+    Ship* candidate = nullptr;
+    float candidateDistance = 0.0f;
+    if (const ShipGrid* ships = gridOver(grid, world)) {
+        // The same test on every ship near the path; ties go to the first in the list.
+        uint32_t candidateOrder = 0;
+        point lo = {std::min(to.x, from.x), std::min(to.y, from.y)};
+        point hi = {std::max(to.x, from.x), std::max(to.y, from.y)};
+        ships->visitBox(lo, hi, std::fabs(size) + ships->largestHalfSize(), [&](Ship& ship, uint32_t order) {
+            if (intersectCircleLine(to, from, ship.position, size + ship.getSize() / 2)) {
+                float d = pointDistance(to, ship.position);
+                if (candidate == nullptr || d < candidateDistance || (d == candidateDistance && order < candidateOrder)) {
+                    candidate = &ship;
+                    candidateDistance = d;
+                    candidateOrder = order;
+                }
+            }
+        });
+        return candidate;
+    }
+    for (Ship& ship : world.ships) {
+        if (intersectCircleLine(to, from, ship.position, size + ship.getSize() / 2)) {
+            float d = pointDistance(to, ship.position);
+            if (candidate == nullptr || d < candidateDistance) {
+                candidate = &ship;
+                candidateDistance = d;
+            }
+        }
+    }
+    return candidate;
+}
+
+// The ship nearest to at within homingRange (first in the list of equals), or null.
+Ship* nearestTo(point at, float homingRange, WorldState& world, const ShipGrid* grid) {
+    float range = homingRange * homingRange;
+    Ship* target = nullptr;
+    float best = 0.0f;
+    if (const ShipGrid* ships = gridOver(grid, world)) {
+        uint32_t bestOrder = 0;
+        ships->visitNearest(
+            at,
+            [&](Ship& ship, uint32_t order) {
+                float d = sqPointDistance(at, ship.position);
+                if (d < range && (target == nullptr || d < best || (d == best && order < bestOrder))) {
+                    target = &ship;
+                    best = d;
+                    bestOrder = order;
+                }
+            },
+            [&] { return target != nullptr ? best : range; });
+        return target;
+    }
+    for (Ship& ship : world.ships) {
+        float d = sqPointDistance(at, ship.position);
+        if (d < range && (target == nullptr || d < best)) {
+            target = &ship;
+            best = d;
+        }
+    }
+    return target;
+}
+
+// Applies a hit on the path from previous to the shot: the player when it is
+// nearer than the candidate ship, else the candidate; true on a hit.
+bool strike(Projectile& shot, const projectileData& data, Ship* candidate, point previous, WorldState& world,
+            Universe& universe, int now) {
+    point position = shot.position;
+    float candidateDistance = candidate != nullptr ? pointDistance(position, candidate->position) : 0.0f;
+
+    Player* player = universe.player;
+    if (player != nullptr &&
+        intersectCircleLine(position, previous, player->position, data.size + player->getRadius() / 2)) {
+        float d = pointDistance(position, player->position);
+        if (candidate == nullptr || candidateDistance > d) {
+            player->takeDamage(data.damage);
+            WorldState* where = playerWorld(universe);
+            standardExplosion(position, where != nullptr ? *where : world, now);
+            return true;
+        }
+    }
+
+    if (candidate != nullptr) {
+        if (data.damage != 0) {
+            candidate->takeDamage(data.damage, shot.faction, universe);
+            standardExplosion(position, world, now);
+        }
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 Projectile::Projectile(point pos, float angle, WorldState&, int type, float baseXSpd, float baseYSpd,
@@ -175,17 +275,115 @@ bool Projectile::affectedByGrav() const {
     return data != nullptr && data->grav;
 }
 
-bool Projectile::update(int dt, WorldState& world, Universe& universe, int now, const ShipGrid* grid) {
+Projectile::Look Projectile::look(int dt, WorldState& world, const Universe& universe, const ShipGrid* grid) const {
+    Look l{};
+    const projectileData* data = typeOf(shotType);
+    if (data == nullptr) {
+        return l;
+    }
+    l.position = position;
+    l.position.x += xSpd * static_cast<float>(dt);
+    l.position.y += ySpd * static_cast<float>(dt);
+    l.expires = lifetimeRemaining >= 0 && lifetimeRemaining < dt;
+    if (l.expires) {
+        return l;
+    }
+
+    // Shots are harmless for their first 100 ms so that they clear their shooter.
+    long long flown = static_cast<long long>(data->lifetime) - lifetimeRemaining;
+    l.testsHits = flown > 100;
+    bool hits = false;
+    if (l.testsHits) {
+        l.onPath = shipBetween(position, l.position, data->size, world, grid);
+        const Player* player = universe.player;
+        hits = l.onPath != nullptr ||
+               (player != nullptr && intersectCircleLine(l.position, position, player->position,
+                                                         data->size + player->getRadius() / 2));
+    }
+    l.quiet = !hits;
+
+    l.theta = theta;
+    l.xSpd = xSpd;
+    l.ySpd = ySpd;
+    l.targetedShipID = targetedShipID;
+    if (data->homingRange != 0) {
+        Ship* target = nullptr;
+        if (l.targetedShipID != 0) {
+            float keep = 2.0f * data->homingRange;
+            Ship* locked = nullptr;
+            if (const ShipGrid* ships = gridOver(grid, world)) {
+                locked = ships->withID(l.targetedShipID, nullptr);
+            } else {
+                for (Ship& ship : world.ships) {
+                    if (static_cast<uint32_t>(ship.getID()) == l.targetedShipID) {
+                        locked = &ship;
+                        break;
+                    }
+                }
+            }
+            if (locked != nullptr && sqPointDistance(l.position, locked->position) < keep * keep) {
+                target = locked;
+            } else {
+                l.targetedShipID = 0;
+            }
+        } else {
+            target = nearestTo(l.position, data->homingRange, world, grid);
+            if (target != nullptr) {
+                l.targetedShipID = static_cast<uint32_t>(target->getID());
+            }
+        }
+        l.target = target;
+        if (target != nullptr) {
+            float desired =
+                std::atan2(target->position.y - l.position.y, -(target->position.x - l.position.x)) - 1.57f;
+            if (desired < 0) {
+                desired += 6.28f;
+            }
+            if (l.theta < 0) {
+                l.theta += 6.28f;
+            }
+            float turn = desired - l.theta;
+            if (std::fabs(turn) > 3.14f) {
+                turn += (l.theta > desired) ? 6.28f : -6.28f;
+            }
+            float limit = data->turnSpeed * static_cast<float>(dt);
+            if (turn > limit) {
+                turn = limit;
+            } else if (turn < -limit) {
+                turn = -limit;
+            }
+            l.theta += turn;
+            l.xSpd += std::sin(l.theta) * data->turnSpeed * static_cast<float>(dt);
+            l.ySpd += std::cos(l.theta) * data->turnSpeed * static_cast<float>(dt);
+        }
+        float drag = 1.0f - static_cast<float>(dt) * 0.003f;
+        l.xSpd *= drag;
+        l.ySpd *= drag;
+    }
+
+    // Inside the projectile pass the sprite waits to be drawn with the others of its texture.
+    l.texture = textureAt(projTextures, data->texture);
+    l.squareReady = l.texture != 0 && drawbatch::gatheringSquares();
+    if (l.squareReady) {
+        l.square = drawbatch::readySquare(l.position, data->size, l.theta * 57.2958f, -1.0f);
+    }
+
+    // A shot that never expires keeps counting down; stop at the bottom of the range.
+    long long left = static_cast<long long>(lifetimeRemaining) - dt;
+    l.lifetimeRemaining = left < INT_MIN ? INT_MIN : static_cast<int32_t>(left);
+    return l;
+}
+
+bool Projectile::apply(const Look& l, WorldState& world, Universe& universe, int now) {
     const projectileData* data = typeOf(shotType);
     if (data == nullptr) {
         // A shot of no known type cannot fly, hit or be drawn.
         return false;
     }
     point previous = position;
-    position.x += xSpd * static_cast<float>(dt);
-    position.y += ySpd * static_cast<float>(dt);
+    position = l.position;
 
-    if (lifetimeRemaining >= 0 && lifetimeRemaining < dt) {
+    if (l.expires) {
         if (data->onDeathEffect == 0) {
             if (data->onDeathFragment != -1) {
                 projectileSpawn(data->onDeathFragment, {xSpd, ySpd}, position, theta, world, faction);
@@ -196,9 +394,7 @@ bool Projectile::update(int dt, WorldState& world, Universe& universe, int now, 
         return false;
     }
 
-    // Shots are harmless for their first 100 ms so that they clear their shooter.
-    long long flown = static_cast<long long>(data->lifetime) - lifetimeRemaining;
-    if (flown > 100 && handleCollision(previous, world, universe, now, grid)) {
+    if (l.testsHits && strike(*this, *data, l.onPath, previous, world, universe, now)) {
         if (data->onHitFragment != -1) {
             projectileSpawn(data->onHitFragment, {xSpd, ySpd}, position, theta, world, faction);
         }
@@ -206,66 +402,33 @@ bool Projectile::update(int dt, WorldState& world, Universe& universe, int now, 
         return false;
     }
 
-    if (data->homingRange != 0) {
-        Ship* target = nullptr;
-        if (targetedShipID != 0) {
-            float keep = 2.0f * data->homingRange;
-            Ship* locked = nullptr;
-            if (const ShipGrid* ships = gridOver(grid, world)) {
-                locked = ships->withID(targetedShipID, nullptr);
-            } else {
-                for (Ship& ship : world.ships) {
-                    if (static_cast<uint32_t>(ship.getID()) == targetedShipID) {
-                        locked = &ship;
-                        break;
-                    }
-                }
-            }
-            if (locked != nullptr && sqPointDistance(position, locked->position) < keep * keep) {
-                target = locked;
-            } else {
-                targetedShipID = 0;
-            }
-        } else {
-            target = nearestInHomingRange(world, grid);
-            if (target != nullptr) {
-                targetedShipID = static_cast<uint32_t>(target->getID());
-            }
-        }
-        if (target != nullptr) {
-            drawGuideLine(target->position, position);
-            float desired = std::atan2(target->position.y - position.y, -(target->position.x - position.x)) - 1.57f;
-            if (desired < 0) {
-                desired += 6.28f;
-            }
-            if (theta < 0) {
-                theta += 6.28f;
-            }
-            float turn = desired - theta;
-            if (std::fabs(turn) > 3.14f) {
-                turn += (theta > desired) ? 6.28f : -6.28f;
-            }
-            float limit = data->turnSpeed * static_cast<float>(dt);
-            if (turn > limit) {
-                turn = limit;
-            } else if (turn < -limit) {
-                turn = -limit;
-            }
-            theta += turn;
-            xSpd += std::sin(theta) * data->turnSpeed * static_cast<float>(dt);
-            ySpd += std::cos(theta) * data->turnSpeed * static_cast<float>(dt);
-        }
-        float drag = 1.0f - static_cast<float>(dt) * 0.003f;
-        xSpd *= drag;
-        ySpd *= drag;
-    }
-
-    draw();
-
-    // A shot that never expires keeps counting down; stop at the bottom of the range.
-    long long left = static_cast<long long>(lifetimeRemaining) - dt;
-    lifetimeRemaining = left < INT_MIN ? INT_MIN : static_cast<int32_t>(left);
+    settle(l);
+    show(l);
     return true;
+}
+
+void Projectile::settle(const Look& l) {
+    position = l.position;
+    targetedShipID = l.targetedShipID;
+    theta = l.theta;
+    xSpd = l.xSpd;
+    ySpd = l.ySpd;
+    lifetimeRemaining = l.lifetimeRemaining;
+}
+
+void Projectile::show(const Look& l) const {
+    if (l.target != nullptr) {
+        drawGuideLine(l.target->position, l.position);
+    }
+    if (l.squareReady) {
+        drawbatch::gatherReady(l.texture, &l.square, 1);
+    } else {
+        draw();
+    }
+}
+
+bool Projectile::update(int dt, WorldState& world, Universe& universe, int now, const ShipGrid* grid) {
+    return apply(look(dt, world, universe, grid), world, universe, now);
 }
 
 Ship* Projectile::shipOnPath(point previousPosition, WorldState& world, const ShipGrid* grid) const {
@@ -273,35 +436,7 @@ Ship* Projectile::shipOnPath(point previousPosition, WorldState& world, const Sh
     if (data == nullptr) {
         return nullptr;
     }
-    Ship* candidate = nullptr;
-    float candidateDistance = 0.0f;
-    if (const ShipGrid* ships = gridOver(grid, world)) {
-        // The same test on every ship near the path; ties go to the first in the list.
-        uint32_t candidateOrder = 0;
-        point lo = {std::min(position.x, previousPosition.x), std::min(position.y, previousPosition.y)};
-        point hi = {std::max(position.x, previousPosition.x), std::max(position.y, previousPosition.y)};
-        ships->visitBox(lo, hi, std::fabs(data->size) + ships->largestHalfSize(), [&](Ship& ship, uint32_t order) {
-            if (intersectCircleLine(position, previousPosition, ship.position, data->size + ship.getSize() / 2)) {
-                float d = pointDistance(position, ship.position);
-                if (candidate == nullptr || d < candidateDistance || (d == candidateDistance && order < candidateOrder)) {
-                    candidate = &ship;
-                    candidateDistance = d;
-                    candidateOrder = order;
-                }
-            }
-        });
-        return candidate;
-    }
-    for (Ship& ship : world.ships) {
-        if (intersectCircleLine(position, previousPosition, ship.position, data->size + ship.getSize() / 2)) {
-            float d = pointDistance(position, ship.position);
-            if (candidate == nullptr || d < candidateDistance) {
-                candidate = &ship;
-                candidateDistance = d;
-            }
-        }
-    }
-    return candidate;
+    return shipBetween(previousPosition, position, data->size, world, grid);
 }
 
 Ship* Projectile::nearestInHomingRange(WorldState& world, const ShipGrid* grid) const {
@@ -309,32 +444,7 @@ Ship* Projectile::nearestInHomingRange(WorldState& world, const ShipGrid* grid) 
     if (data == nullptr) {
         return nullptr;
     }
-    float range = data->homingRange * data->homingRange;
-    Ship* target = nullptr;
-    float best = 0.0f;
-    if (const ShipGrid* ships = gridOver(grid, world)) {
-        uint32_t bestOrder = 0;
-        ships->visitNearest(
-            position,
-            [&](Ship& ship, uint32_t order) {
-                float d = sqPointDistance(position, ship.position);
-                if (d < range && (target == nullptr || d < best || (d == best && order < bestOrder))) {
-                    target = &ship;
-                    best = d;
-                    bestOrder = order;
-                }
-            },
-            [&] { return target != nullptr ? best : range; });
-        return target;
-    }
-    for (Ship& ship : world.ships) {
-        float d = sqPointDistance(position, ship.position);
-        if (d < range && (target == nullptr || d < best)) {
-            target = &ship;
-            best = d;
-        }
-    }
-    return target;
+    return nearestTo(position, data->homingRange, world, grid);
 }
 
 bool Projectile::handleCollision(point previousPosition, WorldState& world, Universe& universe, int now,
@@ -343,29 +453,45 @@ bool Projectile::handleCollision(point previousPosition, WorldState& world, Univ
     if (data == nullptr) {
         return false;
     }
-    Ship* candidate = shipOnPath(previousPosition, world, grid);
-    float candidateDistance = candidate != nullptr ? pointDistance(position, candidate->position) : 0.0f;
+    return strike(*this, *data, shipOnPath(previousPosition, world, grid), previousPosition, world, universe, now);
+}
 
-    Player* player = universe.player;
-    if (player != nullptr &&
-        intersectCircleLine(position, previousPosition, player->position, data->size + player->getRadius() / 2)) {
-        float d = pointDistance(position, player->position);
-        if (candidate == nullptr || candidateDistance > d) {
-            player->takeDamage(data->damage);
-            WorldState* where = playerWorld(universe);
-            standardExplosion(position, where != nullptr ? *where : world, now);
-            return true;
+void flyProjectiles(WorldState& world, Universe& universe, int dt, int now, const ShipGrid* grid) {
+    // Kept from frame to frame, so that a frame allocates nothing once they have grown.
+    static std::vector<std::list<Projectile>::iterator> shots;
+    static std::vector<Projectile::Look> looks;
+    shots.clear();
+    for (auto it = world.projectiles.begin(); it != world.projectiles.end(); ++it) {
+        shots.push_back(it);
+    }
+    looks.resize(shots.size());
+    // The grid makes its table of IDs when first asked: before the workers share it.
+    if (const ShipGrid* ships = gridOver(grid, world)) {
+        ships->withID(0, nullptr);
+    }
+    // No ship moves or leaves in this pass, and a shot's frame reads nothing
+    // that another shot's frame changes: the looks first, on the workers, each
+    // of a frame that changes only its own shot settled there at once; then
+    // the frames in order. Shots fired meanwhile go to the front and wait.
+    workers::forChunks(shots.size(), SHOTGRAIN, [&](size_t first, size_t last) {
+        for (size_t i = first; i < last; ++i) {
+            if (i + SHOTSAHEAD < last) {
+                __builtin_prefetch(&*shots[i + SHOTSAHEAD]);
+            }
+            Projectile& shot = *shots[i];
+            looks[i] = shot.look(dt, world, universe, grid);
+            if (looks[i].quiet) {
+                shot.settle(looks[i]);
+            }
+        }
+    });
+    for (size_t i = 0; i < shots.size(); ++i) {
+        if (looks[i].quiet) {
+            shots[i]->show(looks[i]);
+        } else if (!shots[i]->apply(looks[i], world, universe, now)) {
+            world.projectiles.erase(shots[i]);
         }
     }
-
-    if (candidate != nullptr) {
-        if (data->damage != 0) {
-            candidate->takeDamage(data->damage, faction, universe);
-            standardExplosion(position, world, now);
-        }
-        return true;
-    }
-    return false;
 }
 
 void Projectile::draw() const {

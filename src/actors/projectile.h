@@ -4,6 +4,7 @@
 #pragma once
 
 #include "basics.h"
+#include "drawBatch.h"
 
 #include <cstdint>
 #include <vector>
@@ -47,6 +48,31 @@ public:
     /// Draws the shot's sprite at its position and heading.
     void draw() const;
 
+    // What a frame of the shot comes to before anything but the shot itself
+    // changes: its flight, the ship on its path, its homing and its sprite.
+    struct Look {
+        point position;         // after the frame's flight
+        bool expires;           // its life ends this frame
+        bool testsHits;         // armed: the path is tested against the ships
+        bool quiet;             // it neither ends nor hits anything: only the shot itself changes
+        Ship* onPath;           // the ship the path meets, when it tests hits
+        Ship* target;           // the ship it steers for, or null
+        uint32_t targetedShipID;
+        float theta, xSpd, ySpd;  // after the homing
+        int32_t lifetimeRemaining;
+        bool squareReady;       // the sprite is gathered: square, of texture
+        uint32_t texture;
+        drawbatch::ReadySquare square;
+    };
+    /// The frame's look, changing nothing (so, with the grid's IDs made, on any thread).
+    Look look(int dt, WorldState& world, const Universe& universe, const ShipGrid* grid) const;
+    /// The frame from its look: hits, fragments, events and drawing in order; false means remove the shot now.
+    bool apply(const Look& look, WorldState& world, Universe& universe, int now);
+    /// The shot's own part of a frame that does not end it: where it flies, its homing, its life.
+    void settle(const Look& look);
+    /// The drawing of such a frame: the homing guide line and the sprite.
+    void show(const Look& look) const;
+
     point position;
     int32_t shotType;
     float theta;
@@ -67,5 +93,8 @@ void projectileSpawn(int type, point shooterVelocity, point shooterPosition, flo
 /// Fires one volley of a type from the shooter towards a target point.
 void projectileSpawn(int type, point shooterVelocity, point shooterPosition, point target, WorldState& world,
                      short faction);
+/// One frame of every shot of the world in list order, removing those that are done; the looks
+/// are taken on the workers first. With a grid over the world's ships, the searches go through it.
+void flyProjectiles(WorldState& world, Universe& universe, int dt, int now, const ShipGrid* grid);
 /// Raises a shot's event at a place (0 nothing, 1 a shockwave); always false.
 bool projectileEvent(WorldState& world, point where, int eventNum, int now);

@@ -356,19 +356,22 @@ void turnOf(float degrees, float& sn, float& cs)
         s = std::sin(angle);
         c = std::cos(angle);
     };
-    static float tableSin[721], tableCos[721];
-    static bool made = false;
+    struct Table {
+        float sin[721], cos[721];
+    };
     // A turn of -0 keeps its own signed zeros.
     if (degrees >= -360.0f && degrees <= 360.0f && !(degrees == 0.0f && std::signbit(degrees))) {
         int whole = static_cast<int>(degrees);
         if (static_cast<float>(whole) == degrees) {
-            if (!made) {
+            // Made once, by whichever thread first asks (squares are made ready on several).
+            static const Table table = [&] {
+                Table t;
                 for (int d = -360; d <= 360; ++d)
-                    compute(static_cast<float>(d), tableSin[d + 360], tableCos[d + 360]);
-                made = true;
-            }
-            sn = tableSin[whole + 360];
-            cs = tableCos[whole + 360];
+                    compute(static_cast<float>(d), t.sin[d + 360], t.cos[d + 360]);
+                return t;
+            }();
+            sn = table.sin[whole + 360];
+            cs = table.cos[whole + 360];
             return;
         }
     }
@@ -405,6 +408,15 @@ bool gatherSquare(uint32_t texture, point centre, float s, float degrees, float 
     // An untextured square shows the current colour, which the pass may change.
     if (!gathering || texture == 0)
         return false;
+    const ReadySquare square = readySquare(centre, s, degrees, axisZ);
+    gatherReady(texture, &square, 1);
+    return true;
+}
+
+bool gatheringSquares() { return gathering; }
+
+ReadySquare readySquare(point centre, float s, float degrees, float axisZ)
+{
     // The rotation as glRotatef builds it about the z axis, so that the
     // corners land where the matrix would put them.
     float sn = 0.0f, cs = 1.0f;
@@ -416,19 +428,34 @@ bool gatherSquare(uint32_t texture, point centre, float s, float degrees, float 
     const float corner[4][2] = {{-s, -s}, {-s, s}, {s, s}, {s, -s}};
     // The turned square lies within s x sqrt 2 of its centre.
     float r = std::fabs(s) * 1.4143f + 0.01f;
-    squaresGathered = true;
     BoxPlace place = placeOfBox(centre.x - r, centre.x + r, centre.y - r, centre.y + r);
-    if (place.beyond != 0)
-        return true;
-    Bucket& bucket = bucketFor(texture);
-    Corners square;
-    float* o = square.v;
+    ReadySquare square;
+    square.place = place.beyond != 0 ? BEYOND : place.inside ? INSIDE : EDGE;
+    float* o = square.corners;
     for (const float* k : corner) {
         *o++ = centre.x + (cs * k[0] + sn * k[1]);
         *o++ = centre.y + (-sn * k[0] + cs * k[1]);
     }
-    (place.inside ? bucket.corners : bucket.edgeCorners).push_back(square);
-    return true;
+    return square;
+}
+
+void gatherReady(uint32_t texture, const ReadySquare* squares, size_t count)
+{
+    if (count == 0)
+        return;
+    squaresGathered = true;
+    // A texture whose squares all lie beyond the view gets no bucket.
+    Bucket* bucket = nullptr;
+    for (size_t i = 0; i < count; ++i) {
+        const ReadySquare& q = squares[i];
+        if (q.place == BEYOND)
+            continue;
+        if (bucket == nullptr)
+            bucket = &bucketFor(texture);
+        Corners corners;
+        std::copy(q.corners, q.corners + 8, corners.v);
+        (q.place == INSIDE ? bucket->corners : bucket->edgeCorners).push_back(corners);
+    }
 }
 
 std::vector<RibbonVertex>* beginRibbon(uint32_t program)

@@ -36,6 +36,20 @@ public:
 /// gathers it, and the caller draws it itself.
 bool gatherSquare(uint32_t texture, point centre, float s, float degrees, float axisZ);
 
+// A square made ready for gathering apart from the pass: its corners as
+// gatherSquare computes them, and where it lies against the view.
+struct ReadySquare {
+    float corners[8];
+    uint8_t place;
+};
+
+/// Whether the open pass gathers textured squares; while it does, readySquare may run on any thread.
+bool gatheringSquares();
+/// The square gatherSquare would gather for these arguments, touching nothing of the pass.
+ReadySquare readySquare(point centre, float s, float degrees, float axisZ);
+/// Gathers ready squares of a (non-zero) texture in order, as gatherSquare would have gathered them.
+void gatherReady(uint32_t texture, const ReadySquare* squares, size_t count);
+
 // A vertex of a shader-shaped ribbon: position x, y, z, w and colour r, g, b, a,
 // as the ribbon's program reads them.
 struct RibbonVertex {

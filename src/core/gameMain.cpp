@@ -304,13 +304,7 @@ void processProjectiles(WorldState& world, Universe& universe, int dt, int now, 
     std::optional<ShipGrid> grid;
     if (search == ShipSearch::GRID && world.ships.size() >= GRIDLEASTSHIPS)
         grid.emplace(world.ships, 100.0f);
-    const ShipGrid* ships = grid ? &*grid : nullptr;
-    for (auto it = world.projectiles.begin(); it != world.projectiles.end();) {
-        if (it->update(dt, world, universe, now, ships))
-            ++it;
-        else
-            it = world.projectiles.erase(it);
-    }
+    flyProjectiles(world, universe, dt, now, grid ? &*grid : nullptr);
 }
 
 void processStars(WorldState& world, Player* player, int dt)

@@ -14,20 +14,46 @@ TimerBase::~TimerBase() = default;
 
 void TimerBase::run(int now, WorldState& world, const ShipGrid*) { execute(now, world); }
 
+size_t TimerBase::readySquares(int, drawbatch::ReadySquare*, uint32_t&) const { return 0; }
+
+void TimerBase::findShips(int, WorldState&, const ShipGrid*, std::vector<Ship*>&) const {}
+
+void TimerBase::runOn(int now, WorldState& world, const ShipGrid* ships, Ship* const*, size_t)
+{
+    run(now, world, ships);
+}
+
 TExplosion::TExplosion(int32_t startTime_, int32_t endTime_, int32_t birthTime_, int32_t duration_, point position_,
                        float size_)
     : TimerBase(startTime_, endTime_), birthTime(birthTime_), duration(duration_), position(position_), size(size_)
 {
 }
 
-void TExplosion::execute(int now, WorldState&)
+void TExplosion::shape(int now, float& s, float& forward, float& back) const
 {
     // Full size at birth, shrinking linearly to nothing at the end.
-    float s = duration > 0 ? static_cast<float>(birthTime + duration - now) / static_cast<float>(duration) * size
-                           : 0.0f;
+    s = duration > 0 ? static_cast<float>(birthTime + duration - now) / static_cast<float>(duration) * size : 0.0f;
     // One turn a second one way, half a turn a second the other way.
-    const float forward = static_cast<float>(((now - birthTime) * 360) / 1000);
-    const float back = static_cast<float>(((birthTime - now) * 360) / 2000);
+    forward = static_cast<float>(((now - birthTime) * 360) / 1000);
+    back = static_cast<float>(((birthTime - now) * 360) / 2000);
+}
+
+size_t TExplosion::readySquares(int now, drawbatch::ReadySquare* squares, uint32_t& texture) const
+{
+    texture = textureAt(textures, TEXEXPLOSION);
+    if (texture == 0 || !drawbatch::gatheringSquares())
+        return 0;
+    float s = 0, forward = 0, back = 0;
+    shape(now, s, forward, back);
+    squares[0] = drawbatch::readySquare(position, s, forward, 1.0f);
+    squares[1] = drawbatch::readySquare(position, s, back, 1.0f);
+    return 2;
+}
+
+void TExplosion::execute(int now, WorldState&)
+{
+    float s = 0, forward = 0, back = 0;
+    shape(now, s, forward, back);
     const uint32_t texture = textureAt(textures, TEXEXPLOSION);
     // Inside the timed-event pass both copies wait to be drawn with the others of their texture.
     if (drawbatch::gatherSquare(texture, position, s, forward, 1.0f)) {
@@ -58,9 +84,39 @@ void TShockwave::execute(int now, WorldState& world) { run(now, world, nullptr);
 
 void TShockwave::run(int now, WorldState& world, const ShipGrid* ships)
 {
+    static std::vector<Ship*> found;
+    found.clear();
+    findShips(now, world, ships, found);
+    runOn(now, world, ships, found.data(), found.size());
+}
+
+float TShockwave::ringRadius(int now) const
+{
     // Grows by 0.156 units a millisecond for the nominal 200 and 2000 ms.
-    float r = duration > 0 ? static_cast<float>((now - birthTime) * radius) / static_cast<float>(duration) * 1.56f
-                           : 0.0f;
+    return duration > 0 ? static_cast<float>((now - birthTime) * radius) / static_cast<float>(duration) * 1.56f
+                        : 0.0f;
+}
+
+void TShockwave::findShips(int now, WorldState& world, const ShipGrid* ships, std::vector<Ship*>& found) const
+{
+    float reach = static_cast<float>(pixelToGame(ringRadius(now)));
+    // Each ship takes the ring's damage at most once, so the order they are found in does not matter.
+    if (ships != nullptr && ships->covers(world.ships)) {
+        ships->visitBox(position, position, reach, [&](Ship& ship, uint32_t) {
+            if (reach > pointDistance(position, ship.position))
+                found.push_back(&ship);
+        });
+        return;
+    }
+    for (Ship& ship : world.ships) {
+        if (reach > pointDistance(position, ship.position))
+            found.push_back(&ship);
+    }
+}
+
+void TShockwave::runOn(int now, WorldState&, const ShipGrid*, Ship* const* found, size_t count)
+{
+    float r = ringRadius(now);
 
     // The colour stays current after the ring, gathered or not.
     glColor4f(1.0f, 0.0f, 0.0f, 0.3f);
@@ -81,18 +137,7 @@ void TShockwave::run(int now, WorldState& world, const ShipGrid* ships)
     // The ring deals the damage of the shockwave projectile type; a table
     // without that type gives a harmless ring.
     float damage = WEAPONDATA.size() > 2 ? WEAPONDATA[2].damage : 0.0f;
-    float reach = static_cast<float>(pixelToGame(r));
     float amount = damage * static_cast<float>(elapsed);
-    // Each ship takes the ring's damage at most once, so the order they are found in does not matter.
-    if (ships != nullptr && ships->covers(world.ships)) {
-        ships->visitBox(position, position, reach, [&](Ship& ship, uint32_t) {
-            if (reach > pointDistance(position, ship.position))
-                ship.takeDamage(amount);
-        });
-        return;
-    }
-    for (Ship& ship : world.ships) {
-        if (reach > pointDistance(position, ship.position))
-            ship.takeDamage(amount);
-    }
+    for (size_t i = 0; i < count; ++i)
+        found[i]->takeDamage(amount);
 }

@@ -5,9 +5,12 @@
 #include "basics.h"
 
 #include <cstdint>
+#include <vector>
 
+class Ship;
 class ShipGrid;
 class WorldState;
+namespace drawbatch { struct ReadySquare; }
 
 // An event that does nothing before startTime and is removed in the first
 // pass after endTime (0: never). A world's list owns its events.
@@ -19,6 +22,14 @@ public:
     virtual void execute(int now, WorldState& world) = 0;
     /// The same, finding the ships it reaches through a grid over the world's ships when one is given.
     virtual void run(int now, WorldState& world, const ShipGrid* ships);
+    /// When all the event does at now is gather at most two squares of one texture, makes them
+    /// ready in their order (on any thread, while a pass gathers) and gives their number; else 0,
+    /// and the pass runs the event itself.
+    virtual size_t readySquares(int now, drawbatch::ReadySquare* squares, uint32_t& texture) const;
+    /// Adds the ships the event would act on at now to found, changing nothing (so on any thread); none by default.
+    virtual void findShips(int now, WorldState& world, const ShipGrid* ships, std::vector<Ship*>& found) const;
+    /// Runs the event at now on the ships findShips found for it; by default run, which finds its own.
+    virtual void runOn(int now, WorldState& world, const ShipGrid* ships, Ship* const* found, size_t count);
     /// Events are destroyed through the base pointer the world's list holds.
     virtual ~TimerBase();
 
@@ -39,10 +50,15 @@ public:
     TExplosion(int32_t startTime, int32_t endTime, int32_t birthTime, int32_t duration, point position, float size);
     /// Draws two counter-turning copies of the explosion picture, shrunk by the age.
     void execute(int now, WorldState& world) override;
+    /// Its two copies, as execute gathers them.
+    size_t readySquares(int now, drawbatch::ReadySquare* squares, uint32_t& texture) const override;
     /// The centre of the burst.
     point getPosition() const { return position; }
 
 private:
+    // The half-width at now and the turns of the two copies in degrees.
+    void shape(int now, float& s, float& forward, float& back) const;
+
     int32_t birthTime;
     int32_t duration;
     point position;
@@ -60,6 +76,10 @@ public:
     void execute(int now, WorldState& world) override;
     /// The same, through a grid over the world's ships when one is given.
     void run(int now, WorldState& world, const ShipGrid* ships) override;
+    /// The ships inside the ring at now.
+    void findShips(int now, WorldState& world, const ShipGrid* ships, std::vector<Ship*>& found) const override;
+    /// Draws the ring and damages the ships found inside it.
+    void runOn(int now, WorldState& world, const ShipGrid* ships, Ship* const* found, size_t count) override;
 
 private:
     int32_t radius;
@@ -68,4 +88,7 @@ private:
     point position;
     int32_t angle;
     int32_t lastDamageTime;
+
+    // The ring's radius in pixels at now.
+    float ringRadius(int now) const;
 };

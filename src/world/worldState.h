@@ -9,6 +9,7 @@
 #include <rapidxml/rapidxml.hpp>
 
 #include <cstdint>
+#include <deque>
 #include <list>
 #include <string>
 #include <vector>
@@ -172,7 +173,7 @@ public:
 
     std::string name;
     int32_t size;
-    std::list<TimerBase*> timers;
+    std::deque<TimerBase*> timers;
     std::list<Ship> ships;
     std::list<Projectile> projectiles;
     std::vector<Star> stars;
