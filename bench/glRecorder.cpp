@@ -14,8 +14,7 @@ enum Op : uint8_t {
     TRANSLATE, ROTATE, SCALE, PUSHMATRIX, POPMATRIX, MATRIXMODE, LOADIDENTITY,
     BLENDFUNC, TEXENVF, TEXENVI, ENABLE, CLEAR, FRUSTUM, GETFLOAT, GETERROR, ORTHO2D,
     SWAP, USEPROGRAM, UNIFORM1F, UNIFORM2F, UNIFORM1I, ACTIVETEXTURE,
-    ENABLECLIENTSTATE, DISABLECLIENTSTATE, VERTEXPOINTER, COLORPOINTER, TEXCOORDPOINTER, DRAWARRAYS,
-    LOADMATRIX, VIEWPORT
+    ENABLECLIENTSTATE, DISABLECLIENTSTATE, VERTEXPOINTER, COLORPOINTER, TEXCOORDPOINTER, DRAWARRAYS
 };
 
 glrec::Frame* target = nullptr;
@@ -199,7 +198,6 @@ void __real_glGetFloatv(GLenum, GLfloat*);
 GLenum __real_glGetError();
 void __real_gluOrtho2D(GLdouble, GLdouble, GLdouble, GLdouble);
 void __real_SDL_GL_SwapBuffers();
-void __real_glLoadMatrixf(const GLfloat*);
 void __real_glEnableClientState(GLenum);
 void __real_glDisableClientState(GLenum);
 void __real_glVertexPointer(GLint, GLenum, GLsizei, const void*);
@@ -297,12 +295,6 @@ void __wrap_glLoadIdentity()
 {
     INTERCEPT(put(LOADIDENTITY))
     __real_glLoadIdentity();
-}
-void __wrap_glLoadMatrixf(const GLfloat* m)
-{
-    INTERCEPT(put(LOADMATRIX, putDoubles({m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8], m[9], m[10], m[11],
-                                          m[12], m[13], m[14], m[15]})))
-    __real_glLoadMatrixf(m);
 }
 void __wrap_glBlendFunc(GLenum source, GLenum destination)
 {
@@ -428,10 +420,9 @@ void __wrap_glTexParameteri(GLenum which, GLenum name, GLint value)
     INTERCEPT(++unexpected)
     __real_glTexParameteri(which, name, value);
 }
-// The batched drawing widens the viewport for a moment inside a frame.
 void __wrap_glViewport(GLint x, GLint y, GLsizei width, GLsizei height)
 {
-    INTERCEPT(put(VIEWPORT, bitsOf(x), bitsOf(y), static_cast<float>(width), static_cast<float>(height)))
+    INTERCEPT(++unexpected)
     __real_glViewport(x, y, width, height);
 }
 } // extern "C"
@@ -549,12 +540,6 @@ inline void issue(const Frame& frame, const Command& c, const double* d)
     case ENABLECLIENTSTATE: glEnableClientState(c.a); break;
     case DISABLECLIENTSTATE: glDisableClientState(c.a); break;
     case DRAWARRAYS: drawArrays(frame, frame.draws[c.a]); break;
-    case LOADMATRIX:
-        for (int i = 0; i < 16; ++i)
-            scratch[i] = static_cast<GLfloat>(d[c.a + static_cast<uint32_t>(i)]);
-        glLoadMatrixf(scratch);
-        break;
-    case VIEWPORT: glViewport(intOf(c.a), intOf(c.b), static_cast<GLsizei>(f[0]), static_cast<GLsizei>(f[1])); break;
     default: break;
     }
 }
@@ -627,7 +612,7 @@ Counts count(const Frame& frame)
         case UNIFORM1F: case UNIFORM2F: case UNIFORM1I: ++counts.uniforms; break;
         case BLENDFUNC: ++counts.blendChanges; break;
         case TRANSLATE: case ROTATE: case SCALE: case PUSHMATRIX: case POPMATRIX: case LOADIDENTITY:
-        case LOADMATRIX: case FRUSTUM: case ORTHO2D:
+        case FRUSTUM: case ORTHO2D:
             ++counts.matrixOps;
             break;
         case GETERROR: ++counts.errorQueries; break;

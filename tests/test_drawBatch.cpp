@@ -453,10 +453,16 @@ TEST_F(ShippedGame, ABattlesTrailsShowTheSamePictureAcrossAndBeyondTheViewEdge)
         float viewHeight;
         float turn;  // degrees about z, after the camera: the unmoved runs are then all sent
     };
-    const Camera cameras[] = {{"centred", {450.0f, 300.0f}, 600.0f, 0.0f},
-                              {"close in", {700.0f, 100.0f}, 250.0f, 0.0f},
-                              {"far out", {450.0f, 300.0f}, 1800.0f, 0.0f},
-                              {"turned", {450.0f, 300.0f}, 600.0f, 31.0f}};
+    std::vector<Camera> cameras = {{"centred", {450.0f, 300.0f}, 600.0f, 0.0f},
+                                   {"close in", {700.0f, 100.0f}, 250.0f, 0.0f},
+                                   {"far out", {450.0f, 300.0f}, 1800.0f, 0.0f},
+                                   {"turned", {450.0f, 300.0f}, 600.0f, 31.0f}};
+    // And the edges in many more places: a piece the driver cuts at the edge
+    // may light a pixel on the cut differently from one it draws whole, and
+    // that shows in a few of these only.
+    for (int i = 0; i < 16; ++i)
+        cameras.push_back({"anywhere", {uniform(-200.0f, 1100.0f), uniform(-200.0f, 800.0f)}, uniform(150.0f, 900.0f),
+                           0.0f});
     for (const Camera& c : cameras) {
         Difference d = drawnBothWays([&] {
             testsupport::gameCamera(c.centre.x, c.centre.y, c.viewHeight);
@@ -471,7 +477,7 @@ TEST_F(ShippedGame, ABattlesTrailsShowTheSamePictureAcrossAndBeyondTheViewEdge)
                 trails[k].draw(owners[k]);
         });
         EXPECT_GT(testsupport::litPixels(), 30000) << c.name;
-        EXPECT_EQ(d.pixels, 0) << c.name << ":" << d.where;
+        EXPECT_EQ(d.pixels, 0) << c.name << " at " << c.centre.x << ", " << c.centre.y << ":" << d.where;
     }
 }
 

@@ -44,8 +44,6 @@ struct Strip {
     uint32_t program;
     std::vector<drawbatch::RibbonVertex> vertices;
     std::vector<drawbatch::RibbonVertex> edgeVertices;
-    // The runs of quads of edgeVertices that may cross the edge, as the pass ends.
-    std::vector<drawbatch::RibbonVertex> edgeRuns;
 };
 
 std::vector<Strip> strips;
@@ -103,9 +101,6 @@ inline BoxPlace placeOfBox(float x0, float x1, float y0, float y1)
 // zero, so that points on one vertical line land on one column however the
 // driver rounds.
 bool upright = false;
-// The projection the view was read from, when it was found to be a rectangle.
-GLfloat viewProjection[16];
-bool viewRead = false;
 
 // Reads the view from the matrices; when it is not a rectangle of the plane,
 // the whole plane counts as inside, so that nothing is parted or left out.
@@ -114,7 +109,6 @@ void readView()
     const float endless = std::numeric_limits<float>::infinity();
     view = View{-endless, endless, -endless, endless, -endless, endless, -endless, endless};
     upright = false;
-    viewRead = false;
     // A driver that writes nothing (a muted one) leaves them unknown.
     const float unknown = std::numeric_limits<float>::quiet_NaN();
     GLfloat p[16], m[16];
@@ -155,8 +149,6 @@ void readView()
     if (!finite)
         return;
     view = found;
-    std::copy(p, p + 16, viewProjection);
-    viewRead = true;
     // Clip x (row 0) and clip w (row 3) take y through column 1 of c.
     bool yFree = true;
     for (int row : {0, 3})
@@ -318,113 +310,49 @@ Strip& stripFor(uint32_t program)
         if (strips[i].program == program)
             return strips[i];
     if (stripsInUse == strips.size())
-        strips.push_back(Strip{program, {}, {}, {}});
+        strips.push_back(Strip{program, {}, {}});
     Strip& strip = strips[stripsInUse++];
     strip.program = program;
     strip.vertices.clear();
     strip.edgeVertices.clear();
-    strip.edgeRuns.clear();
     return strip;
 }
 
-// How many times the window's width and height the viewport of the pieces at
-// the edge of the view spans: a power of two, so that dividing the clip
-// coordinates by it and widening the viewport by it cancel to the bit.
-const GLint WIDEVIEWPORT = 4;
-
-// Runs draw through a viewport WIDEVIEWPORT times the window's each way about
-// the same centre, with the projection's clip x and y divided by as much: each
-// vertex lands on the same window position to the bit, but a piece reaching a
-// little beyond the window now lies inside the clip volume, and the driver
-// draws it whole instead of cutting it at the window's edge in its clipping
-// path, its slowest by far; the window still bounds what is drawn. The cut
-// pieces' colours were interpolated anew at the cut, so the pixels they cover
-// may differ by the rounding, within one level a channel. Where the viewport
-// cannot grow so (a view not read, an odd size, the driver's limit) draw runs
-// as it is.
-template <typename Draw>
-void throughWideViewport(Draw&& draw)
-{
-    GLint port[4] = {0, 0, 0, 0}, most[2] = {0, 0};
-    glGetIntegerv(GL_VIEWPORT, port);
-    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, most);
-    const GLint k = WIDEVIEWPORT;
-    if (!viewRead || port[2] <= 0 || port[3] <= 0 || port[2] % 2 != 0 || port[3] % 2 != 0 ||
-        port[2] > most[0] / k || port[3] > most[1] / k) {
-        draw();
-        return;
-    }
-    GLint mode = GL_MODELVIEW;
-    glGetIntegerv(GL_MATRIX_MODE, &mode);
-    GLfloat wide[16];
-    std::copy(viewProjection, viewProjection + 16, wide);
-    for (int col = 0; col < 4; ++col) {
-        wide[col * 4 + 0] /= static_cast<GLfloat>(k);
-        wide[col * 4 + 1] /= static_cast<GLfloat>(k);
-    }
-    glMatrixMode(GL_PROJECTION);
-    glLoadMatrixf(wide);
-    glViewport(port[0] - port[2] * (k - 1) / 2, port[1] - port[3] * (k - 1) / 2, port[2] * k, port[3] * k);
-    draw();
-    glViewport(port[0], port[1], port[2], port[3]);
-    glLoadMatrixf(viewProjection);
-    glMatrixMode(static_cast<GLenum>(mode));
-}
-
-void flush()
+void flushStrips()
 {
     static std::vector<drawbatch::RibbonVertex> inside;
-    // The pieces wholly inside the view first, each ribbon's program and each
-    // square's texture in one array; blending adds, so the order cannot show.
+    static std::vector<drawbatch::RibbonVertex> edge;
     for (size_t i = 0; i < stripsInUse; ++i) {
         Strip& strip = strips[i];
         // The ribbons at the edge, quad by quad; those inside join the others.
-        splitStrip(strip.edgeVertices, inside, strip.edgeRuns);
+        splitStrip(strip.edgeVertices, inside, edge);
         appendJoined(strip.vertices, inside.data(), inside.size());
         drawStrip(strip.program, strip.vertices.data(), strip.vertices.size());
-    }
-    const bool squares = squaresGathered;
-    if (squares) {
-        reportError();
-        for (size_t i = 0; i < bucketsInUse; ++i) {
-            glBindTexture(GL_TEXTURE_2D, buckets[i].texture);
-            drawCorners(buckets[i].corners);
-        }
-    }
-    // Then those across its edge.
-    bool edge = false;
-    for (size_t i = 0; i < stripsInUse; ++i)
-        edge = edge || !strips[i].edgeRuns.empty();
-    for (size_t i = 0; squares && i < bucketsInUse; ++i)
-        edge = edge || !buckets[i].edgeCorners.empty();
-    if (edge) {
-        throughWideViewport([&] {
-            for (size_t i = 0; i < stripsInUse; ++i)
-                drawStrip(strips[i].program, strips[i].edgeRuns.data(), strips[i].edgeRuns.size());
-            for (size_t i = 0; squares && i < bucketsInUse; ++i) {
-                if (buckets[i].edgeCorners.empty())
-                    continue;
-                glBindTexture(GL_TEXTURE_2D, buckets[i].texture);
-                drawCorners(buckets[i].edgeCorners);
-            }
-        });
-    }
-    for (size_t i = 0; i < stripsInUse; ++i) {
-        strips[i].vertices.clear();
-        strips[i].edgeVertices.clear();
-        strips[i].edgeRuns.clear();
+        drawStrip(strip.program, edge.data(), edge.size());
+        strip.vertices.clear();
+        strip.edgeVertices.clear();
     }
     stripsInUse = 0;
     // The colour stays the last ribbon's, as if each had been drawn vertex by vertex.
     if (ribbonColourSet)
         glColor4fv(ribbonColour);
     ribbonColourSet = false;
-    if (!squares)
+}
+
+void flush()
+{
+    flushStrips();
+    if (!squaresGathered)
         return;
     squaresGathered = false;
+    reportError();
     for (size_t i = 0; i < bucketsInUse; ++i) {
-        buckets[i].corners.clear();
-        buckets[i].edgeCorners.clear();
+        Bucket& bucket = buckets[i];
+        glBindTexture(GL_TEXTURE_2D, bucket.texture);
+        drawCorners(bucket.corners);
+        drawCorners(bucket.edgeCorners);
+        bucket.corners.clear();
+        bucket.edgeCorners.clear();
     }
     // Every square's last corner has texture corner (1, 0): it stays current, as if drawn one by one.
     glTexCoord2f(1.0f, 0.0f);
