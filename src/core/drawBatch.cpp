@@ -428,19 +428,25 @@ bool gatherSquare(uint32_t texture, point centre, float s, float degrees, float 
     // x' = cs x + sn y, y' = -sn x + cs y: a turn about -z, or about +z with sn negated.
     // The corners in the order of their texture corners (0, 0), (0, 1), (1, 1), (1, 0).
     const float corner[4][2] = {{-s, -s}, {-s, s}, {s, s}, {s, -s}};
-    // The turned square lies within s x sqrt 2 of its centre.
-    float r = std::fabs(s) * 1.4143f + 0.01f;
-    squaresGathered = true;
-    BoxPlace place = placeOfBox(centre.x - r, centre.x + r, centre.y - r, centre.y + r);
-    if (place.beyond != 0)
-        return true;
-    Bucket& bucket = bucketFor(texture);
     Corners square;
     float* o = square.v;
     for (const float* k : corner) {
         *o++ = centre.x + (cs * k[0] + sn * k[1]);
         *o++ = centre.y + (-sn * k[0] + cs * k[1]);
     }
+    // Placed by its own corners: a square turned so that they stay inside
+    // needs no clipping even where a circle about it would reach out.
+    const float* v = square.v;
+    float x0 = std::min(std::min(v[0], v[2]), std::min(v[4], v[6]));
+    float x1 = std::max(std::max(v[0], v[2]), std::max(v[4], v[6]));
+    float y0 = std::min(std::min(v[1], v[3]), std::min(v[5], v[7]));
+    float y1 = std::max(std::max(v[1], v[3]), std::max(v[5], v[7]));
+    const float margin = 0.01f;
+    squaresGathered = true;
+    BoxPlace place = placeOfBox(x0 - margin, x1 + margin, y0 - margin, y1 + margin);
+    if (place.beyond != 0)
+        return true;
+    Bucket& bucket = bucketFor(texture);
     (place.inside ? bucket.corners : bucket.edgeCorners).push_back(square);
     return true;
 }
