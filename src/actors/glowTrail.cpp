@@ -58,23 +58,26 @@ void GlowTrail::draw(point current) const
         bool lastStill = false;
         point lastAt{0.0f, 0.0f};
         bool holding = false;
+        point heldHere{0.0f, 0.0f}, heldBefore{0.0f, 0.0f};
         float heldOffset = 0.0f;
         pairs([&](point here, point before, float offset) {
             const bool still = upright && here.x == before.x && here.y == before.y;
             if (still && lastStill && here.x == lastAt.x && here.y == lastAt.y) {
                 holding = true;
+                heldHere = here;
+                heldBefore = before;
                 heldOffset = offset;
                 return;
             }
             if (holding)
-                put(lastAt, lastAt, heldOffset);
+                put(heldHere, heldBefore, heldOffset);
             holding = false;
             put(here, before, offset);
             lastStill = still;
             lastAt = here;
         });
         if (holding)
-            put(lastAt, lastAt, heldOffset);
+            put(heldHere, heldBefore, heldOffset);
         drawbatch::endRibbon();
         return;
     }
