@@ -409,6 +409,79 @@ TEST_F(ShippedGame, GatheredGlowRibbonsShowTheSamePictureOnlyWhereOrderCannotSho
     }
 }
 
+TEST_F(ShippedGame, ABattlesTrailsShowTheSamePictureAcrossAndBeyondTheViewEdge)
+{
+    // Trails as a battle leaves them, all over the view, across its edges and
+    // beyond: ships just arrived (every sample still at the spot they came in
+    // at), ships that waited there and then flew off, ships that stopped on the
+    // way and flew on, some hidden for a stretch, and ships standing still as
+    // they are drawn. The batched drawing sends only the ends of the runs of
+    // unmoved samples and draws the pieces across the edge whole.
+    std::mt19937 random(23);
+    auto uniform = [&](float lo, float hi) {
+        return lo + (hi - lo) * static_cast<float>(random() % 10001) / 10000.0f;
+    };
+    const std::vector<shipDataStruct>& types = game->universe->shipTypes;
+    std::vector<GlowTrail> trails;
+    std::vector<point> owners;
+    for (int k = 0; k < 160; ++k) {
+        const shipDataStruct& type = types[static_cast<size_t>(k) % types.size()];
+        const int length = 40 + static_cast<int>(random() % 111);
+        point at = {uniform(-300.0f, 1200.0f), uniform(-250.0f, 850.0f)};
+        trails.push_back(GlowTrail(length, at, 20, 10.0f, type.red, type.green, type.blue, game->universe->emitters));
+        GlowTrail& trail = trails.back();
+        const int kind = k % 4;
+        const int samples = kind == 0 ? static_cast<int>(random() % 20) : length + static_cast<int>(random() % 60);
+        float heading = uniform(0.0f, 6.28f);
+        const int waitUntil = kind == 1 ? static_cast<int>(random() % static_cast<unsigned>(samples)) : 0;
+        for (int i = 0; i < samples; ++i) {
+            // Standing: at the start, or for a stretch on the way.
+            const bool standing = i < waitUntil || (kind >= 2 && (i / 13) % 3 == 1);
+            if (!standing) {
+                heading += uniform(-0.3f, 0.3f);
+                const float speed = uniform(0.2f, 9.0f);
+                at = {at.x + speed * std::cos(heading), at.y + speed * std::sin(heading)};
+            }
+            trail.setVisibility(kind != 3 || i % 40 < 30);
+            trail.update(at, 20);
+        }
+        // Every other one stands where its last sample is.
+        owners.push_back(k % 2 ? at : point{at.x + 3.0f, at.y - 2.0f});
+    }
+    struct Camera {
+        const char* name;
+        point centre;
+        float viewHeight;
+        float turn;  // degrees about z, after the camera: the unmoved runs are then all sent
+    };
+    std::vector<Camera> cameras = {{"centred", {450.0f, 300.0f}, 600.0f, 0.0f},
+                                   {"close in", {700.0f, 100.0f}, 250.0f, 0.0f},
+                                   {"far out", {450.0f, 300.0f}, 1800.0f, 0.0f},
+                                   {"turned", {450.0f, 300.0f}, 600.0f, 31.0f}};
+    // And the edges in many more places: a piece the driver cuts at the edge
+    // may light a pixel on the cut differently from one it draws whole, and
+    // that shows in a few of these only.
+    for (int i = 0; i < 16; ++i)
+        cameras.push_back({"anywhere", {uniform(-200.0f, 1100.0f), uniform(-200.0f, 800.0f)}, uniform(150.0f, 900.0f),
+                           0.0f});
+    for (const Camera& c : cameras) {
+        Difference d = drawnBothWays([&] {
+            testsupport::gameCamera(c.centre.x, c.centre.y, c.viewHeight);
+            glEnable(GL_TEXTURE_2D);
+            glEnable(GL_BLEND);
+            glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+            glTranslatef(0.0f, 0.0f, -1.0f);
+            glRotatef(c.turn, 0.0f, 0.0f, 1.0f);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+            drawbatch::SpritePass pass;
+            for (size_t k = 0; k < trails.size(); ++k)
+                trails[k].draw(owners[k]);
+        });
+        EXPECT_GT(testsupport::litPixels(), 30000) << c.name;
+        EXPECT_EQ(d.pixels, 0) << c.name << " at " << c.centre.x << ", " << c.centre.y << ":" << d.where;
+    }
+}
+
 TEST_F(ShippedGame, TheShippedFrameIsTheSamePictureBatched)
 {
     // Some fighting first: shots of every weapon, ships and their trails, explosions.

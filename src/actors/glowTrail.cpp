@@ -45,10 +45,39 @@ void GlowTrail::draw(point current) const
 
     // Inside the ship pass the ribbon waits to be drawn with the others of its program.
     if (std::vector<drawbatch::RibbonVertex>* strip = drawbatch::beginRibbon(static_cast<uint32_t>(program))) {
-        pairs([&](point here, point before, float offset) {
+        auto put = [&](point here, point before, float offset) {
             strip->push_back({{here.x, here.y, before.x, before.y}, {red, green, blue, -offset}});
             strip->push_back({{here.x, here.y, before.x, before.y}, {red, green, blue, offset}});
+        };
+        // A pair whose sample did not move (an owner standing, or a ring not yet
+        // filled since it began) is pushed straight up and down by the shader,
+        // so it lies on the vertical line through its point; where the view
+        // keeps that line one column, the quads between such pairs at one point
+        // cover nothing, and a run of them needs only its first and last pair.
+        const bool upright = drawbatch::viewUpright();
+        bool lastStill = false;
+        point lastAt{0.0f, 0.0f};
+        bool holding = false;
+        point heldHere{0.0f, 0.0f}, heldBefore{0.0f, 0.0f};
+        float heldOffset = 0.0f;
+        pairs([&](point here, point before, float offset) {
+            const bool still = upright && here.x == before.x && here.y == before.y;
+            if (still && lastStill && here.x == lastAt.x && here.y == lastAt.y) {
+                holding = true;
+                heldHere = here;
+                heldBefore = before;
+                heldOffset = offset;
+                return;
+            }
+            if (holding)
+                put(heldHere, heldBefore, heldOffset);
+            holding = false;
+            put(here, before, offset);
+            lastStill = still;
+            lastAt = here;
         });
+        if (holding)
+            put(heldHere, heldBefore, heldOffset);
         drawbatch::endRibbon();
         return;
     }

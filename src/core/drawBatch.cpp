@@ -96,12 +96,19 @@ inline BoxPlace placeOfBox(float x0, float x1, float y0, float y1)
     return p;
 }
 
+// Whether the window x of a point of the plane z = 0 does not depend on its y:
+// every term the driver's matrix product adds to clip x and clip w from y is
+// zero, so that points on one vertical line land on one column however the
+// driver rounds.
+bool upright = false;
+
 // Reads the view from the matrices; when it is not a rectangle of the plane,
 // the whole plane counts as inside, so that nothing is parted or left out.
 void readView()
 {
     const float endless = std::numeric_limits<float>::infinity();
     view = View{-endless, endless, -endless, endless, -endless, endless, -endless, endless};
+    upright = false;
     // A driver that writes nothing (a muted one) leaves them unknown.
     const float unknown = std::numeric_limits<float>::quiet_NaN();
     GLfloat p[16], m[16];
@@ -139,8 +146,15 @@ void readView()
     bool finite = true;
     for (float v : all)
         finite = finite && std::isfinite(v);
-    if (finite)
-        view = found;
+    if (!finite)
+        return;
+    view = found;
+    // Clip x (row 0) and clip w (row 3) take y through column 1 of c.
+    bool yFree = true;
+    for (int row : {0, 3})
+        for (int k = 0; k < 4; ++k)
+            yFree = yFree && (p[k * 4 + row] == 0.0f || m[4 + k] == 0.0f);
+    upright = yFree;
 }
 
 // Buckets in the order their textures first came; kept between passes so that
@@ -426,16 +440,22 @@ ReadySquare readySquare(point centre, float s, float degrees, float axisZ)
     // x' = cs x + sn y, y' = -sn x + cs y: a turn about -z, or about +z with sn negated.
     // The corners in the order of their texture corners (0, 0), (0, 1), (1, 1), (1, 0).
     const float corner[4][2] = {{-s, -s}, {-s, s}, {s, s}, {s, -s}};
-    // The turned square lies within s x sqrt 2 of its centre.
-    float r = std::fabs(s) * 1.4143f + 0.01f;
-    BoxPlace place = placeOfBox(centre.x - r, centre.x + r, centre.y - r, centre.y + r);
     ReadySquare square;
-    square.place = place.beyond != 0 ? BEYOND : place.inside ? INSIDE : EDGE;
     float* o = square.corners;
     for (const float* k : corner) {
         *o++ = centre.x + (cs * k[0] + sn * k[1]);
         *o++ = centre.y + (-sn * k[0] + cs * k[1]);
     }
+    // Placed by its own corners: a square turned so that they stay inside
+    // needs no clipping even where a circle about it would reach out.
+    const float* v = square.corners;
+    float x0 = std::min(std::min(v[0], v[2]), std::min(v[4], v[6]));
+    float x1 = std::max(std::max(v[0], v[2]), std::max(v[4], v[6]));
+    float y0 = std::min(std::min(v[1], v[3]), std::min(v[5], v[7]));
+    float y1 = std::max(std::max(v[1], v[3]), std::max(v[5], v[7]));
+    const float margin = 0.01f;
+    BoxPlace place = placeOfBox(x0 - margin, x1 + margin, y0 - margin, y1 + margin);
+    square.place = place.beyond != 0 ? BEYOND : place.inside ? INSIDE : EDGE;
     return square;
 }
 
@@ -457,6 +477,8 @@ void gatherReady(uint32_t texture, const ReadySquare* squares, size_t count)
         (q.place == INSIDE ? bucket->corners : bucket->edgeCorners).push_back(corners);
     }
 }
+
+bool viewUpright() { return gathering && upright; }
 
 std::vector<RibbonVertex>* beginRibbon(uint32_t program)
 {

@@ -57,6 +57,10 @@ struct RibbonVertex {
     float colour[4];
 };
 
+/// Whether the open pass gathers and its view puts every point of a vertical
+/// line of the plane z = 0 on one window column, so that a quad whose corners
+/// all share x covers no pixel.
+bool viewUpright();
 /// Where the quad-strip vertices of a ribbon drawn through program go inside a
 /// gathering pass; null when no pass gathers it, and the caller draws it itself.
 std::vector<RibbonVertex>* beginRibbon(uint32_t program);
