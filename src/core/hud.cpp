@@ -4,7 +4,6 @@
 
 #include "drawBatch.h"
 #include "font.h"
-#include "sparseLayer.h"
 #include "planet.h"
 #include "player.h"
 #include "ship.h"
@@ -152,7 +151,17 @@ void frameGraphByColumns(const std::vector<int32_t>& history, int32_t index)
 
 void drawBackground()
 {
-    drawbatch::drawRepeatedLayer(textureAt(textures, TEXDUST), -XBOUND, XBOUND, -YBOUND, YBOUND, 20.0f);
+    glBindTexture(GL_TEXTURE_2D, textureAt(textures, TEXDUST));
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex3f(-XBOUND, -YBOUND, 0.0f);
+    glTexCoord2f(0.0f, 20.0f);
+    glVertex3f(-XBOUND, YBOUND, 0.0f);
+    glTexCoord2f(20.0f, 20.0f);
+    glVertex3f(XBOUND, YBOUND, 0.0f);
+    glTexCoord2f(20.0f, 0.0f);
+    glVertex3f(XBOUND, -YBOUND, 0.0f);
+    glEnd();
 
     glPushMatrix();
     glTranslatef(0.0f, 0.0f, -100000.0f);
