@@ -435,6 +435,7 @@ void printSummary(std::ostream& out)
         total.blendChanges += c.blendChanges;
         total.matrixOps += c.matrixOps;
         total.errorQueries += c.errorQueries;
+        total.stateReads += c.stateReads;
         total.swaps += c.swaps;
         total.calls += c.calls;
     }
@@ -453,7 +454,7 @@ void printSummary(std::ostream& out)
         << " vertex arrays (glDrawArrays) and the others glBegin, texture binds " << total.textureBinds / n
         << ", program switches " << total.programSwitches / n << ", uniforms " << total.uniforms / n
         << ", blend changes " << total.blendChanges / n << ", matrix operations " << total.matrixOps / n
-        << ", error queries " << total.errorQueries / n << ", GL calls " << total.calls / n << "\n";
+        << ", error queries " << total.errorQueries / n << ", state reads " << total.stateReads / n << ", GL calls " << total.calls / n << "\n";
     out << "  unrecorded calls inside recorded frames: " << glrec::unexpectedCalls() << "\n";
     out << "Per frame: " << outputLinesPerFrame << " lines (" << outputBytesPerFrame
         << " bytes) on standard output, " << allocationsPerFrame << " C++ allocations ("

@@ -3,19 +3,15 @@
 // loader reaches through pointers, are rerouted while a frame is recorded.
 #include "glRecorder.h"
 
+#include "glRecorderOps.h"
+
 #include <GL/glew.h>
 #include <GL/glu.h>
 #include <SDL.h>
 
 namespace {
 
-enum Op : uint8_t {
-    BEGIN, END, VERTEX2, VERTEX3, VERTEX4, TEXCOORD2, COLOR3, COLOR4, BINDTEXTURE,
-    TRANSLATE, ROTATE, SCALE, PUSHMATRIX, POPMATRIX, MATRIXMODE, LOADIDENTITY,
-    BLENDFUNC, TEXENVF, TEXENVI, ENABLE, CLEAR, FRUSTUM, GETFLOAT, GETERROR, ORTHO2D,
-    SWAP, USEPROGRAM, UNIFORM1F, UNIFORM2F, UNIFORM1I, ACTIVETEXTURE,
-    ENABLECLIENTSTATE, DISABLECLIENTSTATE, VERTEXPOINTER, COLORPOINTER, TEXCOORDPOINTER, DRAWARRAYS
-};
+using namespace glrec;
 
 glrec::Frame* target = nullptr;
 uint64_t unexpected = 0;
@@ -33,6 +29,21 @@ bool swapSkipped = false;
             return;                \
         record;                    \
     }
+
+// A read of the driver's state: recorded, and always answered by the driver,
+// muted or not, so that the drawing chooses as it would with the calls going
+// through (every state a muted frame would have set it leaves as it was).
+#define READ(record)               \
+    if (wrapMode == RECORD) {          \
+        record;                    \
+    }
+
+// A set-up call (a texture made or filled, pixel storage): always passed on,
+// muted or not, for a texture made in a muted frame must exist afterwards;
+// counted when a recorded frame makes one, as the replay leaves it out.
+#define SETUP                      \
+    if (wrapMode == RECORD)            \
+        ++unexpected;
 
 inline void put(uint8_t op, uint32_t a = 0, uint32_t b = 0, float f0 = 0, float f1 = 0, float f2 = 0,
                 float f3 = 0)
@@ -107,7 +118,6 @@ uint32_t putArrays(GLenum mode, GLint first, GLsizei count)
 }
 
 inline uint32_t bitsOf(GLint value) { return static_cast<uint32_t>(value); }
-inline GLint intOf(uint32_t bits) { return static_cast<GLint>(bits); }
 
 // The GLSL entry points as the extension loader found them.
 PFNGLUSEPROGRAMPROC realUseProgram = nullptr;
@@ -210,6 +220,26 @@ void __real_glPixelStorei(GLenum, GLint);
 void __real_glTexImage2D(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*);
 void __real_glTexParameteri(GLenum, GLenum, GLint);
 void __real_glViewport(GLint, GLint, GLsizei, GLsizei);
+void __real_glDisable(GLenum);
+void __real_glDepthFunc(GLenum);
+void __real_glDepthMask(GLboolean);
+void __real_glDepthRange(GLclampd, GLclampd);
+void __real_glColorMask(GLboolean, GLboolean, GLboolean, GLboolean);
+void __real_glLineWidth(GLfloat);
+void __real_glPointSize(GLfloat);
+void __real_glPushAttrib(GLbitfield);
+void __real_glPopAttrib();
+GLboolean __real_glIsEnabled(GLenum);
+void __real_glGetIntegerv(GLenum, GLint*);
+void __real_glGetBooleanv(GLenum, GLboolean*);
+void __real_glGetTexEnviv(GLenum, GLenum, GLint*);
+void __real_glGetTexEnvfv(GLenum, GLenum, GLfloat*);
+void __real_glGetTexParameteriv(GLenum, GLenum, GLint*);
+void __real_glGetTexParameterfv(GLenum, GLenum, GLfloat*);
+void __real_glGetTexLevelParameteriv(GLenum, GLint, GLenum, GLint*);
+void __real_glGetTexImage(GLenum, GLint, GLenum, GLenum, void*);
+void __real_glPushClientAttrib(GLbitfield);
+void __real_glPopClientAttrib();
 
 void __wrap_glBegin(GLenum mode)
 {
@@ -353,6 +383,95 @@ void __wrap_SDL_GL_SwapBuffers()
     __real_SDL_GL_SwapBuffers();
 }
 
+// State that the drawing sets for a while and puts back.
+void __wrap_glDisable(GLenum capability)
+{
+    INTERCEPT(put(DISABLE, capability))
+    __real_glDisable(capability);
+}
+void __wrap_glDepthFunc(GLenum function)
+{
+    INTERCEPT(put(DEPTHFUNC, function))
+    __real_glDepthFunc(function);
+}
+void __wrap_glDepthMask(GLboolean on)
+{
+    INTERCEPT(put(DEPTHMASK, on))
+    __real_glDepthMask(on);
+}
+void __wrap_glDepthRange(GLclampd nearest, GLclampd farthest)
+{
+    INTERCEPT(put(DEPTHRANGE, putDoubles({nearest, farthest})))
+    __real_glDepthRange(nearest, farthest);
+}
+void __wrap_glColorMask(GLboolean r, GLboolean g, GLboolean b, GLboolean a)
+{
+    INTERCEPT(put(COLORMASK, (r ? 1u : 0u) | (g ? 2u : 0u) | (b ? 4u : 0u) | (a ? 8u : 0u)))
+    __real_glColorMask(r, g, b, a);
+}
+void __wrap_glLineWidth(GLfloat width)
+{
+    INTERCEPT(put(LINEWIDTH, 0, 0, width))
+    __real_glLineWidth(width);
+}
+void __wrap_glPointSize(GLfloat size)
+{
+    INTERCEPT(put(POINTSIZE, 0, 0, size))
+    __real_glPointSize(size);
+}
+void __wrap_glPushAttrib(GLbitfield mask)
+{
+    INTERCEPT(put(PUSHATTRIB, mask))
+    __real_glPushAttrib(mask);
+}
+void __wrap_glPopAttrib()
+{
+    INTERCEPT(put(POPATTRIB))
+    __real_glPopAttrib();
+}
+
+// Reads of the state, answered by the driver in every mode.
+GLboolean __wrap_glIsEnabled(GLenum capability)
+{
+    READ(put(ISENABLED, capability))
+    return __real_glIsEnabled(capability);
+}
+void __wrap_glGetIntegerv(GLenum name, GLint* values)
+{
+    READ(put(GETINTEGER, name))
+    __real_glGetIntegerv(name, values);
+}
+void __wrap_glGetBooleanv(GLenum name, GLboolean* values)
+{
+    READ(put(GETBOOLEAN, name))
+    __real_glGetBooleanv(name, values);
+}
+void __wrap_glGetTexEnviv(GLenum which, GLenum name, GLint* values)
+{
+    READ(put(GETTEXENVI, which, name))
+    __real_glGetTexEnviv(which, name, values);
+}
+void __wrap_glGetTexEnvfv(GLenum which, GLenum name, GLfloat* values)
+{
+    READ(put(GETTEXENVF, which, name))
+    __real_glGetTexEnvfv(which, name, values);
+}
+void __wrap_glGetTexParameteriv(GLenum which, GLenum name, GLint* values)
+{
+    READ(put(GETTEXPARAMI, which, name))
+    __real_glGetTexParameteriv(which, name, values);
+}
+void __wrap_glGetTexParameterfv(GLenum which, GLenum name, GLfloat* values)
+{
+    READ(put(GETTEXPARAMF, which, name))
+    __real_glGetTexParameterfv(which, name, values);
+}
+void __wrap_glGetTexLevelParameteriv(GLenum which, GLint level, GLenum name, GLint* values)
+{
+    READ(put(GETTEXLEVELI, which, name, static_cast<float>(level)))
+    __real_glGetTexLevelParameteriv(which, level, name, values);
+}
+
 // Vertex arrays. The recorder follows the pointers and the enabled arrays in
 // every mode, so that a recording begun at any time copies what a draw reads.
 void __wrap_glEnableClientState(GLenum which)
@@ -393,37 +512,52 @@ void __wrap_glDrawArrays(GLenum mode, GLint first, GLsizei count)
     __real_glDrawArrays(mode, first, count);
 }
 
-// Start-up calls: passed through, and counted if a recorded frame makes one.
+// Set-up calls: passed through in every mode, and counted if a recorded frame makes one.
 void __wrap_glClearColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a)
 {
-    INTERCEPT(++unexpected)
+    SETUP
     __real_glClearColor(r, g, b, a);
 }
 void __wrap_glGenTextures(GLsizei n, GLuint* names)
 {
-    INTERCEPT(++unexpected)
+    SETUP
     __real_glGenTextures(n, names);
 }
 void __wrap_glPixelStorei(GLenum name, GLint value)
 {
-    INTERCEPT(++unexpected)
+    SETUP
     __real_glPixelStorei(name, value);
 }
 void __wrap_glTexImage2D(GLenum which, GLint level, GLint internalFormat, GLsizei width, GLsizei height,
                          GLint border, GLenum format, GLenum type, const void* pixels)
 {
-    INTERCEPT(++unexpected)
+    SETUP
     __real_glTexImage2D(which, level, internalFormat, width, height, border, format, type, pixels);
 }
 void __wrap_glTexParameteri(GLenum which, GLenum name, GLint value)
 {
-    INTERCEPT(++unexpected)
+    SETUP
     __real_glTexParameteri(which, name, value);
 }
 void __wrap_glViewport(GLint x, GLint y, GLsizei width, GLsizei height)
 {
-    INTERCEPT(++unexpected)
+    SETUP
     __real_glViewport(x, y, width, height);
+}
+void __wrap_glGetTexImage(GLenum which, GLint level, GLenum format, GLenum type, void* pixels)
+{
+    SETUP
+    __real_glGetTexImage(which, level, format, type, pixels);
+}
+void __wrap_glPushClientAttrib(GLbitfield mask)
+{
+    SETUP
+    __real_glPushClientAttrib(mask);
+}
+void __wrap_glPopClientAttrib()
+{
+    SETUP
+    __real_glPopClientAttrib();
 }
 } // extern "C"
 
@@ -475,169 +609,5 @@ void mute(bool on)
 void skipSwap(bool on) { swapSkipped = on; }
 
 uint64_t unexpectedCalls() { return unexpected; }
-
-namespace {
-
-bool contains(const std::vector<uint32_t>& list, uint32_t v)
-{
-    for (uint32_t x : list)
-        if (x == v)
-            return true;
-    return false;
-}
-
-// Draws a recorded glDrawArrays from the arrays copied with it.
-void drawArrays(const Frame& frame, const ArrayDraw& draw)
-{
-    const float* data = frame.arrayData.data();
-    if (draw.components[0] != 0)
-        glVertexPointer(static_cast<GLint>(draw.components[0]), GL_FLOAT, 0, data + draw.offset[0]);
-    if (draw.components[1] != 0)
-        glColorPointer(static_cast<GLint>(draw.components[1]), GL_FLOAT, 0, data + draw.offset[1]);
-    if (draw.components[2] != 0)
-        glTexCoordPointer(static_cast<GLint>(draw.components[2]), GL_FLOAT, 0, data + draw.offset[2]);
-    glDrawArrays(draw.mode, 0, static_cast<GLsizei>(draw.count));
-}
-
-// Issues one recorded call. The pointer calls are not issued as recorded:
-// their arrays are gone, and each draw sets the pointers to its own copies.
-inline void issue(const Frame& frame, const Command& c, const double* d)
-{
-    GLfloat scratch[16];
-    const float* f = c.f;
-    switch (c.op) {
-    case BEGIN: glBegin(c.a); break;
-    case END: glEnd(); break;
-    case VERTEX2: glVertex2f(f[0], f[1]); break;
-    case VERTEX3: glVertex3f(f[0], f[1], f[2]); break;
-    case VERTEX4: glVertex4f(f[0], f[1], f[2], f[3]); break;
-    case TEXCOORD2: glTexCoord2f(f[0], f[1]); break;
-    case COLOR3: glColor3f(f[0], f[1], f[2]); break;
-    case COLOR4: glColor4f(f[0], f[1], f[2], f[3]); break;
-    case BINDTEXTURE: glBindTexture(c.a, c.b); break;
-    case TRANSLATE: glTranslatef(f[0], f[1], f[2]); break;
-    case ROTATE: glRotatef(f[0], f[1], f[2], f[3]); break;
-    case SCALE: glScalef(f[0], f[1], f[2]); break;
-    case PUSHMATRIX: glPushMatrix(); break;
-    case POPMATRIX: glPopMatrix(); break;
-    case MATRIXMODE: glMatrixMode(c.a); break;
-    case LOADIDENTITY: glLoadIdentity(); break;
-    case BLENDFUNC: glBlendFunc(c.a, c.b); break;
-    case TEXENVF: glTexEnvf(c.a, c.b, f[0]); break;
-    case TEXENVI: glTexEnvi(c.a, c.b, static_cast<GLint>(f[0])); break;
-    case ENABLE: glEnable(c.a); break;
-    case CLEAR: glClear(c.a); break;
-    case FRUSTUM: glFrustum(d[c.a], d[c.a + 1], d[c.a + 2], d[c.a + 3], d[c.a + 4], d[c.a + 5]); break;
-    case GETFLOAT: glGetFloatv(c.a, scratch); break;
-    case GETERROR: glGetError(); break;
-    case ORTHO2D: gluOrtho2D(d[c.a], d[c.a + 1], d[c.a + 2], d[c.a + 3]); break;
-    case SWAP: SDL_GL_SwapBuffers(); break;
-    case USEPROGRAM: glUseProgram(c.a); break;
-    case UNIFORM1F: glUniform1f(intOf(c.a), f[0]); break;
-    case UNIFORM2F: glUniform2f(intOf(c.a), f[0], f[1]); break;
-    case UNIFORM1I: glUniform1i(intOf(c.a), intOf(c.b)); break;
-    case ACTIVETEXTURE: glActiveTexture(c.a); break;
-    case ENABLECLIENTSTATE: glEnableClientState(c.a); break;
-    case DISABLECLIENTSTATE: glDisableClientState(c.a); break;
-    case DRAWARRAYS: drawArrays(frame, frame.draws[c.a]); break;
-    default: break;
-    }
-}
-
-} // namespace
-
-void replay(const Frame& frame)
-{
-    const double* d = frame.doubles.data();
-    for (const Command& c : frame.commands)
-        issue(frame, c, d);
-}
-
-void replay(const Frame& frame, const Omit& omit)
-{
-    const double* d = frame.doubles.data();
-    uint32_t unit = GL_TEXTURE0;
-    uint32_t bound = 0;
-    bool skipping = false;
-    for (const Command& c : frame.commands) {
-        if (skipping) {
-            skipping = c.op != END;
-            continue;
-        }
-        if (omit.allButClearAndSwap) {
-            if (c.op == CLEAR || c.op == SWAP)
-                issue(frame, c, d);
-            continue;
-        }
-        if (c.op == ACTIVETEXTURE)
-            unit = c.a;
-        else if (c.op == BINDTEXTURE && unit == GL_TEXTURE0)
-            bound = c.b;
-        else if (c.op == BEGIN && (contains(omit.textures, bound) || contains(omit.modes, c.a))) {
-            skipping = true;
-            continue;
-        } else if (c.op == DRAWARRAYS &&
-                   (contains(omit.textures, bound) || contains(omit.modes, frame.draws[c.a].mode))) {
-            continue;
-        }
-        issue(frame, c, d);
-    }
-}
-
-Counts count(const Frame& frame)
-{
-    Counts counts;
-    unsigned mode = 0;
-    for (const Command& c : frame.commands) {
-        ++counts.calls;
-        switch (c.op) {
-        case BEGIN:
-            mode = c.a;
-            ++counts.primitivesByMode[mode];
-            break;
-        case VERTEX2: case VERTEX3: case VERTEX4:
-            ++counts.vertices;
-            ++counts.verticesByMode[mode];
-            break;
-        case DRAWARRAYS: {
-            const ArrayDraw& draw = frame.draws[c.a];
-            ++counts.primitivesByMode[draw.mode];
-            ++counts.arrayDraws;
-            counts.vertices += draw.count;
-            counts.verticesByMode[draw.mode] += draw.count;
-            break;
-        }
-        case BINDTEXTURE: ++counts.textureBinds; break;
-        case USEPROGRAM: ++counts.programSwitches; break;
-        case UNIFORM1F: case UNIFORM2F: case UNIFORM1I: ++counts.uniforms; break;
-        case BLENDFUNC: ++counts.blendChanges; break;
-        case TRANSLATE: case ROTATE: case SCALE: case PUSHMATRIX: case POPMATRIX: case LOADIDENTITY:
-        case FRUSTUM: case ORTHO2D:
-            ++counts.matrixOps;
-            break;
-        case GETERROR: ++counts.errorQueries; break;
-        case SWAP: ++counts.swaps; break;
-        default: break;
-        }
-    }
-    return counts;
-}
-
-const char* modeName(unsigned mode)
-{
-    switch (mode) {
-    case GL_POINTS: return "points";
-    case GL_LINES: return "lines";
-    case GL_LINE_STRIP: return "line strips";
-    case GL_LINE_LOOP: return "line loops";
-    case GL_TRIANGLES: return "triangles";
-    case GL_TRIANGLE_STRIP: return "triangle strips";
-    case GL_TRIANGLE_FAN: return "triangle fans";
-    case GL_QUADS: return "quads";
-    case GL_QUAD_STRIP: return "quad strips";
-    case GL_POLYGON: return "polygons";
-    default: return "other";
-    }
-}
 
 } // namespace glrec

@@ -48,6 +48,7 @@ struct Counts {
     uint64_t blendChanges = 0;
     uint64_t matrixOps = 0;
     uint64_t errorQueries = 0;
+    uint64_t stateReads = 0;                        // glGet and glIsEnabled calls
     uint64_t swaps = 0;
     uint64_t calls = 0;
 };
