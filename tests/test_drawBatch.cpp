@@ -1,6 +1,7 @@
 // Batched drawing against the object-by-object drawing of the same picture:
 // the frame buffers of both must agree within one level a channel.
 #include "drawBatch.h"
+#include "sparseLayer.h"
 
 #include "font.h"
 #include "glowTrail.h"
@@ -612,4 +613,95 @@ TEST_F(ShippedGame, PiecesAcrossAndBeyondTheViewEdgeShowTheSamePicture)
             EXPECT_EQ(after[0].corner[i], after[1].corner[i]) << c.name << ", texture corner " << i;
         }
     }
+}
+
+TEST_F(ShippedGame, DustLayerDrawnOnlyWhereItShowsIsTheSamePicture)
+{
+    // The dust layer alone over black, as the frame draws it, under cameras
+    // at the game's zooms and places across the picture's repeats; the
+    // batched drawing leaves out the tiles without a texel that shows, and
+    // draws the whole quad where the view is turned or so far out that the
+    // smaller pictures would be sampled, or the frame has no depth buffer to
+    // mark (the offscreen frame of a scaled window).
+    struct Camera {
+        const char* name;
+        point centre;
+        float viewHeight;
+        float turn;
+        bool depthless;
+        bool cut;
+    };
+    const Camera cameras[] = {{"the start", {0.0f, 0.0f}, 4000.0f, 0.0f, false, true},
+                              {"across four repeats", {30000.0f, -20000.0f}, 4000.0f, 0.0f, false, true},
+                              {"zoomed in", {1234.5f, 678.9f}, 4000.0f / 1.2f / 1.2f, 0.0f, false, true},
+                              {"zoomed out once", {-41000.0f, 17000.0f}, 4000.0f * 1.2f, 0.0f, false, true},
+                              {"across the layer's edge", {99000.0f, 98500.0f}, 4000.0f, 0.0f, false, true},
+                              {"far out", {0.0f, 0.0f}, 40000.0f, 0.0f, false, false},
+                              {"turned", {5000.0f, 5000.0f}, 4000.0f, 30.0f, false, false},
+                              {"a frame without depth", {0.0f, 0.0f}, 4000.0f, 0.0f, true, false}};
+    GLuint colour = 0, frame = 0;
+    glGenRenderbuffers(1, &colour);
+    glBindRenderbuffer(GL_RENDERBUFFER, colour);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glGenFramebuffers(1, &frame);
+    glBindFramebuffer(GL_FRAMEBUFFER, frame);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+    ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    auto drawLayer = [](const Camera& c) {
+        testsupport::gameCamera(c.centre.x, c.centre.y, c.viewHeight);
+        glEnable(GL_TEXTURE_2D);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+        glTranslatef(0.0f, 0.0f, -1.0f);
+        glRotatef(c.turn, 0.0f, 0.0f, 1.0f);
+        drawbatch::drawRepeatedLayer(textureAt(textures, TEXDUST), -XBOUND, XBOUND, -YBOUND, YBOUND, 20.0f);
+    };
+    // The picture is cut the second time the layer is drawn batched.
+    drawLayer(cameras[0]);
+    // The state the layer leaves, which the rest of the frame draws with.
+    struct State {
+        GLint bound = -1, depthFunc = 0;
+        GLboolean depthTest = GL_TRUE, depthMask = GL_FALSE, colourMask[4] = {}, texturing = GL_FALSE;
+        GLfloat depthRange[2] = {}, corner[4] = {};
+        bool operator==(const State& o) const
+        {
+            return bound == o.bound && depthFunc == o.depthFunc && depthTest == o.depthTest &&
+                   depthMask == o.depthMask && std::equal(colourMask, colourMask + 4, o.colourMask) &&
+                   texturing == o.texturing && std::equal(depthRange, depthRange + 2, o.depthRange) &&
+                   std::equal(corner, corner + 4, o.corner);
+        }
+    };
+    for (const Camera& c : cameras) {
+        int pieces[2] = {};
+        State after[2];
+        int run = 0;
+        glBindFramebuffer(GL_FRAMEBUFFER, c.depthless ? frame : 0);
+        Difference d = drawnBothWays([&] {
+            drawLayer(c);
+            pieces[run] = drawbatch::repeatedLayerPieces();
+            State& state = after[run++];
+            glGetIntegerv(GL_TEXTURE_BINDING_2D, &state.bound);
+            glGetIntegerv(GL_DEPTH_FUNC, &state.depthFunc);
+            state.depthTest = glIsEnabled(GL_DEPTH_TEST);
+            state.texturing = glIsEnabled(GL_TEXTURE_2D);
+            glGetBooleanv(GL_DEPTH_WRITEMASK, &state.depthMask);
+            glGetBooleanv(GL_COLOR_WRITEMASK, state.colourMask);
+            glGetFloatv(GL_DEPTH_RANGE, state.depthRange);
+            glGetFloatv(GL_CURRENT_TEXTURE_COORDS, state.corner);
+        });
+        EXPECT_TRUE(after[0] == after[1]) << c.name;
+        EXPECT_GT(testsupport::litPixels(), 1000) << c.name;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        EXPECT_EQ(d.pixels, 0) << c.name << ":" << d.where;
+        EXPECT_EQ(pieces[0], -1) << c.name;
+        if (c.cut)
+            EXPECT_GT(pieces[1], 0) << c.name;
+        else
+            EXPECT_EQ(pieces[1], -1) << c.name;
+    }
+    glDeleteFramebuffers(1, &frame);
+    glDeleteRenderbuffers(1, &colour);
 }

@@ -534,6 +534,22 @@ void endRibbon()
     }
 }
 
+bool viewOfPlane(float& x0, float& x1, float& y0, float& y1)
+{
+    // The open pass keeps its own view.
+    const View kept = view;
+    readView();
+    const View found = view;
+    view = kept;
+    if (!std::isfinite(found.outX0))
+        return false;
+    x0 = found.outX0;
+    x1 = found.outX1;
+    y0 = found.outY0;
+    y1 = found.outY1;
+    return true;
+}
+
 void drawSquares(uint32_t texture, const Square* squares, size_t count)
 {
     if (count == 0)

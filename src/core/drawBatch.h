@@ -75,6 +75,10 @@ struct Square {
     const float* colour;
 };
 
+/// The rectangle of the plane z = 0 that the current matrices show, with a
+/// little room beyond each side; false when they turn or tilt that plane.
+bool viewOfPlane(float& x0, float& x1, float& y0, float& y1);
+
 /// Draws squares of one texture in order in one glBegin, each with the corners
 /// and texture corners of drawTexturedSquare; binds texture 0 afterwards.
 void drawSquares(uint32_t texture, const Square* squares, size_t count);

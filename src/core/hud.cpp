@@ -4,6 +4,7 @@
 
 #include "drawBatch.h"
 #include "font.h"
+#include "sparseLayer.h"
 #include "planet.h"
 #include "player.h"
 #include "ship.h"
@@ -151,17 +152,7 @@ void frameGraphByColumns(const std::vector<int32_t>& history, int32_t index)
 
 void drawBackground()
 {
-    glBindTexture(GL_TEXTURE_2D, textureAt(textures, TEXDUST));
-    glBegin(GL_QUADS);
-    glTexCoord2f(0.0f, 0.0f);
-    glVertex3f(-XBOUND, -YBOUND, 0.0f);
-    glTexCoord2f(0.0f, 20.0f);
-    glVertex3f(-XBOUND, YBOUND, 0.0f);
-    glTexCoord2f(20.0f, 20.0f);
-    glVertex3f(XBOUND, YBOUND, 0.0f);
-    glTexCoord2f(20.0f, 0.0f);
-    glVertex3f(XBOUND, -YBOUND, 0.0f);
-    glEnd();
+    drawbatch::drawRepeatedLayer(textureAt(textures, TEXDUST), -XBOUND, XBOUND, -YBOUND, YBOUND, 20.0f);
 
     glPushMatrix();
     glTranslatef(0.0f, 0.0f, -100000.0f);
