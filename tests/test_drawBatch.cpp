@@ -705,3 +705,39 @@ TEST_F(ShippedGame, DustLayerDrawnOnlyWhereItShowsIsTheSamePicture)
     glDeleteFramebuffers(1, &frame);
     glDeleteRenderbuffers(1, &colour);
 }
+
+TEST_F(ShippedGame, DustLayerWhosePictureComesAfterItsFirstDrawsIsCutOnceItHasOne)
+{
+    // A texture named before its picture is there (one loaded later in play)
+    // is drawn whole while it has none, and cut as soon as it has one.
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    auto drawLayer = [&] {
+        testsupport::gameCamera(0.0f, 0.0f, 4000.0f);
+        glEnable(GL_TEXTURE_2D);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+        glTranslatef(0.0f, 0.0f, -1.0f);
+        drawbatch::drawRepeatedLayer(texture, -XBOUND, XBOUND, -YBOUND, YBOUND, 20.0f);
+        return drawbatch::repeatedLayerPieces();
+    };
+    // The first draw spares the read; the second finds no picture to cut.
+    EXPECT_EQ(drawLayer(), -1);
+    EXPECT_EQ(drawLayer(), -1);
+    EXPECT_EQ(drawLayer(), -1);
+    // Transparent but for one white texel.
+    const int size = 64;
+    std::vector<unsigned char> picture(static_cast<size_t>(size) * size * 4, 0);
+    std::fill(picture.begin() + (10 * size + 20) * 4, picture.begin() + (10 * size + 21) * 4, 255);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, picture.data());
+    EXPECT_GT(drawLayer(), 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDeleteTextures(1, &texture);
+}

@@ -51,6 +51,9 @@ Cut cutTexture(uint32_t texture)
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
     glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &packBuffer);
+    // The size it was cut at, even unusable: a texture with no picture yet is cut once it has one.
+    cut.width = width;
+    cut.height = height;
     if (width <= 0 || height <= 0 || packBuffer != 0)
         return cut;
     // Opaque wherever the read leaves it unwritten, so that a failed read keeps every tile.
@@ -92,8 +95,6 @@ Cut cutTexture(uint32_t texture)
                 Run{column * TILE, std::min(end * TILE, width), row * TILE, std::min((row + 1) * TILE, height)});
             column = end;
         }
-    cut.width = width;
-    cut.height = height;
     cut.usable = true;
     return cut;
 }
@@ -101,7 +102,7 @@ Cut cutTexture(uint32_t texture)
 // The cut of the bound texture, made the second time it is asked for:
 // reading the picture back takes some milliseconds, which the first frame on
 // screen is spared (it draws the whole quad). A texture of that name given a
-// picture of another size since is cut again.
+// picture of another size since (or a first one) is cut again.
 const Cut& cutOf(uint32_t texture)
 {
     for (Cut& cut : cuts)
@@ -109,7 +110,7 @@ const Cut& cutOf(uint32_t texture)
             GLint width = 0, height = 0;
             glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
             glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
-            if (!cut.made || (cut.usable && (width != cut.width || height != cut.height)))
+            if (!cut.made || width != cut.width || height != cut.height)
                 cut = cutTexture(texture);
             return cut;
         }
