@@ -356,6 +356,8 @@ void __wrap_glFrustum(GLdouble l, GLdouble r, GLdouble b, GLdouble t, GLdouble n
     INTERCEPT(put(FRUSTUM, putDoubles({l, r, b, t, n, f})))
     __real_glFrustum(l, r, b, t, n, f);
 }
+// Dropped while muted, unlike the other reads: what the drawing reads this way
+// is mostly the matrices, which a muted frame never set.
 void __wrap_glGetFloatv(GLenum name, GLfloat* values)
 {
     INTERCEPT(put(GETFLOAT, name))

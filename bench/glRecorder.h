@@ -57,8 +57,9 @@ struct Counts {
 void startRecording(Frame& frame);
 /// Stops recording; the calls go straight to the driver again.
 void stopRecording();
-/// While on, every wrapped call is dropped before it reaches the driver: the
-/// game's work without its drawing. Not while recording.
+/// While on, every wrapped drawing and state call is dropped before it reaches
+/// the driver (the state reads other than glGetFloatv and the set-up calls
+/// still go through): the game's work without its drawing. Not while recording.
 void mute(bool on);
 /// While on, the buffer swap is dropped and every other call goes to the driver:
 /// the simulation and the submission of a frame without the window's copy.
