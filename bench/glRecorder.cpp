@@ -38,6 +38,15 @@ bool swapSkipped = false;
         record;                    \
     }
 
+// A change of the transformation (a matrix made, moved, kept or put back):
+// recorded, and always passed on, muted or not, so that a muted frame's
+// drawing reads the view the live frame would (the sprite pass leaves out what
+// lies beyond it); a frame makes a few hundred such calls.
+#define TRANSFORM(record)          \
+    if (wrapMode == RECORD) {          \
+        record;                    \
+    }
+
 // A set-up call (a texture made or filled, pixel storage): always passed on,
 // muted or not, for a texture made in a muted frame must exist afterwards;
 // counted when a recorded frame makes one, as the replay leaves it out.
@@ -293,37 +302,37 @@ void __wrap_glBindTexture(GLenum which, GLuint texture)
 }
 void __wrap_glTranslatef(GLfloat x, GLfloat y, GLfloat z)
 {
-    INTERCEPT(put(TRANSLATE, 0, 0, x, y, z))
+    TRANSFORM(put(TRANSLATE, 0, 0, x, y, z))
     __real_glTranslatef(x, y, z);
 }
 void __wrap_glRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z)
 {
-    INTERCEPT(put(ROTATE, 0, 0, angle, x, y, z))
+    TRANSFORM(put(ROTATE, 0, 0, angle, x, y, z))
     __real_glRotatef(angle, x, y, z);
 }
 void __wrap_glScalef(GLfloat x, GLfloat y, GLfloat z)
 {
-    INTERCEPT(put(SCALE, 0, 0, x, y, z))
+    TRANSFORM(put(SCALE, 0, 0, x, y, z))
     __real_glScalef(x, y, z);
 }
 void __wrap_glPushMatrix()
 {
-    INTERCEPT(put(PUSHMATRIX))
+    TRANSFORM(put(PUSHMATRIX))
     __real_glPushMatrix();
 }
 void __wrap_glPopMatrix()
 {
-    INTERCEPT(put(POPMATRIX))
+    TRANSFORM(put(POPMATRIX))
     __real_glPopMatrix();
 }
 void __wrap_glMatrixMode(GLenum mode)
 {
-    INTERCEPT(put(MATRIXMODE, mode))
+    TRANSFORM(put(MATRIXMODE, mode))
     __real_glMatrixMode(mode);
 }
 void __wrap_glLoadIdentity()
 {
-    INTERCEPT(put(LOADIDENTITY))
+    TRANSFORM(put(LOADIDENTITY))
     __real_glLoadIdentity();
 }
 void __wrap_glBlendFunc(GLenum source, GLenum destination)
@@ -353,14 +362,14 @@ void __wrap_glClear(GLbitfield mask)
 }
 void __wrap_glFrustum(GLdouble l, GLdouble r, GLdouble b, GLdouble t, GLdouble n, GLdouble f)
 {
-    INTERCEPT(put(FRUSTUM, putDoubles({l, r, b, t, n, f})))
+    TRANSFORM(put(FRUSTUM, putDoubles({l, r, b, t, n, f})))
     __real_glFrustum(l, r, b, t, n, f);
 }
-// Dropped while muted, unlike the other reads: what the drawing reads this way
-// is mostly the matrices, which a muted frame never set.
+// Answered by the driver muted or not, as the other reads: what the drawing
+// reads this way is mostly the matrices, which a muted frame sets too.
 void __wrap_glGetFloatv(GLenum name, GLfloat* values)
 {
-    INTERCEPT(put(GETFLOAT, name))
+    TRANSFORM(put(GETFLOAT, name))
     __real_glGetFloatv(name, values);
 }
 GLenum __wrap_glGetError()
@@ -374,7 +383,7 @@ GLenum __wrap_glGetError()
 }
 void __wrap_gluOrtho2D(GLdouble l, GLdouble r, GLdouble b, GLdouble t)
 {
-    INTERCEPT(put(ORTHO2D, putDoubles({l, r, b, t})))
+    TRANSFORM(put(ORTHO2D, putDoubles({l, r, b, t})))
     __real_gluOrtho2D(l, r, b, t);
 }
 void __wrap_SDL_GL_SwapBuffers()

@@ -58,8 +58,9 @@ void startRecording(Frame& frame);
 /// Stops recording; the calls go straight to the driver again.
 void stopRecording();
 /// While on, every wrapped drawing and state call is dropped before it reaches
-/// the driver (the state reads other than glGetFloatv and the set-up calls
-/// still go through): the game's work without its drawing. Not while recording.
+/// the driver (the state reads, the matrix calls and the set-up calls still go
+/// through, so the drawing sees the view it would): the game's work without its
+/// drawing. Not while recording.
 void mute(bool on);
 /// While on, the buffer swap is dropped and every other call goes to the driver:
 /// the simulation and the submission of a frame without the window's copy.

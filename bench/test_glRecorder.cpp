@@ -88,6 +88,13 @@ void expectSame(const Snapshot& expected, const Snapshot& found, const char* wha
         EXPECT_EQ(expected.values[i].second, found.values[i].second) << what << ": " << expected.values[i].first;
 }
 
+std::vector<float> projection()
+{
+    std::vector<float> m(16, -1.0f);
+    glGetFloatv(GL_PROJECTION_MATRIX, m.data());
+    return m;
+}
+
 std::vector<unsigned char> framePixels()
 {
     std::vector<unsigned char> rgb(static_cast<size_t>(w) * static_cast<size_t>(h) * 3);
@@ -149,9 +156,18 @@ TEST(GlRecorder, ReplayLeavesTheStateOfTheLiveFrameAndDrawsItsPicture)
     glrec::replay(drawing);
     EXPECT_TRUE(framePixels() == afterLive) << "the picture drawn after a replay differs";
 
-    // Muted, the frame's calls never reach the driver, and the state they
-    // would have changed and put back stays as it was.
+    // Muted, the frame's drawing calls never reach the driver, and the state
+    // they would have changed and put back stays as it was; its matrix calls
+    // do, so that its drawing reads the view (the window's projection, the
+    // same every frame, stands for it, wiped beforehand).
     glrec::replay(frame);
+    const std::vector<float> liveProjection = projection();
+    GLint mode = GL_MODELVIEW;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(static_cast<GLenum>(mode));
+    ASSERT_NE(projection(), liveProjection);
     const Snapshot before = snapshot();
     testsupport::captureStdout([&] {
         glrec::mute(true);
@@ -159,6 +175,7 @@ TEST(GlRecorder, ReplayLeavesTheStateOfTheLiveFrameAndDrawsItsPicture)
         glrec::mute(false);
     });
     expectSame(before, snapshot(), "muted");
+    EXPECT_EQ(projection(), liveProjection) << "a muted frame did not set the view";
 
     glrec::skipSwap(false);
     SDL_GetKeyState(nullptr)[SDLK_w] = 0;
