@@ -30,6 +30,7 @@ struct Launch {
     double ms = 0;      // launch to first frame on screen
     double rssMB = 0;   // resident at the first frame
     double peakMB = 0;  // the most resident so far
+    double heapMB = 0;  // the heap in use at the first frame
 };
 
 // The launches of both programs with one kind of shader cache.
@@ -111,12 +112,13 @@ Launch launch(const std::string& program, const std::string& cacheDir, const cha
     int status = 0;
     waitpid(pid, &status, 0);
     long long at = 0;
-    long rss = 0, peak = 0;
-    if (std::sscanf(text.c_str(), "first-frame %lld rss %ld peak %ld", &at, &rss, &peak) == 3) {
+    long rss = 0, peak = 0, heap = 0;
+    if (std::sscanf(text.c_str(), "first-frame %lld rss %ld peak %ld heap %ld", &at, &rss, &peak, &heap) >= 3) {
         result.ok = true;
         result.ms = static_cast<double>(at - started) / 1e6;
         result.rssMB = static_cast<double>(rss) / 1024.0;
         result.peakMB = static_cast<double>(peak) / 1024.0;
+        result.heapMB = static_cast<double>(heap) / 1024.0;
     }
     return result;
 }
@@ -132,20 +134,21 @@ double median(std::vector<double> v)
 // The medians of the successful launches of one program.
 struct Medians {
     size_t n = 0;
-    double ms = 0, rssMB = 0, peakMB = 0;
+    double ms = 0, rssMB = 0, peakMB = 0, heapMB = 0;
 };
 
 Medians mediansOf(const std::vector<Launch>& launches)
 {
-    std::vector<double> ms, rss, peak;
+    std::vector<double> ms, rss, peak, heap;
     for (const Launch& l : launches) {
         if (!l.ok)
             continue;
         ms.push_back(l.ms);
         rss.push_back(l.rssMB);
         peak.push_back(l.peakMB);
+        heap.push_back(l.heapMB);
     }
-    return {ms.size(), median(ms), median(rss), median(peak)};
+    return {ms.size(), median(ms), median(rss), median(peak), median(heap)};
 }
 
 // Prints the medians of one series and returns them, bare window first.
@@ -158,9 +161,9 @@ std::pair<Medians, Medians> printSeries(std::ostream& out, const Series& series,
     }
     out << std::fixed << std::setprecision(1);
     out << "    bare window   " << std::setw(7) << b.ms << " ms, resident " << b.rssMB << " MB (peak " << b.peakMB
-        << " MB)\n";
+        << " MB), heap in use " << b.heapMB << " MB\n";
     out << "    the game      " << std::setw(7) << g.ms << " ms, resident " << g.rssMB << " MB (peak " << g.peakMB
-        << " MB)\n";
+        << " MB), heap in use " << g.heapMB << " MB\n";
     out << std::setprecision(2) << "    start-up " << g.ms / b.ms << " x the bare window" << kind << "; resident "
         << std::setprecision(1) << g.rssMB - b.rssMB << " MB above it\n";
     return {b, g};
