@@ -2,9 +2,10 @@
 // this program, each with descriptor 3 on a pipe on which it reports its
 // first frame; the launch time is taken just before the spawn, on the same
 // monotonic clock the child reads. Mesa keeps the shaders it builds in an
-// on-disk cache (on by default): each launch is given a cache of its own,
-// either one filled beforehand by a launch of the same program (warm, as at
-// every start but the first) or an empty one (cold, as at the very first).
+// on-disk cache (on by default), and the game its linked programs: each
+// launch is given a directory of its own for both, either one filled
+// beforehand by a launch of the same program (warm, as at every start but
+// the first) or an empty one (cold, as at the very first).
 #include "startupBench.h"
 
 #include <algorithm>
@@ -56,8 +57,9 @@ std::string besideThisProgram(const char* name)
     return self.substr(0, self.rfind('/') + 1) + name;
 }
 
-// This program's environment with the shader cache in the directory given
-// (and anything that would turn the cache off left out), and the extra entry.
+// This program's environment with the shader cache and the game's kept
+// programs in the directory given (and anything that would turn the cache
+// off or move it left out), and the extra entry.
 std::vector<std::string> environmentWith(const std::string& cacheDir, const char* extra)
 {
     std::vector<std::string> entries;
@@ -65,12 +67,13 @@ std::vector<std::string> environmentWith(const std::string& cacheDir, const char
         const std::string text = *entry;
         bool cacheSetting = false;
         for (const char* name : {"MESA_SHADER_CACHE_DIR=", "MESA_SHADER_CACHE_DISABLE=", "MESA_GLSL_CACHE_DISABLE=",
-                                 "MESA_GLSL_CACHE_DIR="})
+                                 "MESA_GLSL_CACHE_DIR=", "XDG_CACHE_HOME="})
             cacheSetting = cacheSetting || text.compare(0, std::strlen(name), name) == 0;
         if (!cacheSetting)
             entries.push_back(text);
     }
     entries.push_back("MESA_SHADER_CACHE_DIR=" + cacheDir);
+    entries.push_back("XDG_CACHE_HOME=" + cacheDir);
     if (extra != nullptr)
         entries.push_back(extra);
     return entries;
