@@ -1,7 +1,7 @@
 // Linked shader programs kept on disk in the driver's own binary form: a
 // start whose shader sources and driver are those of an earlier start links
-// its programs from them and never starts the shading-language compiler
-// (whose built-in library alone holds some 7 MB once started).
+// its programs from them without compiling, and the compiler's built-in
+// library (some 7 MB once built) is never built.
 #pragma once
 
 #include <cstdint>
