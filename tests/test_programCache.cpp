@@ -1,12 +1,18 @@
 // Linked programs kept on disk: one taken back draws as the one linked from
-// its sources, and a kept file that is not exactly right is never used.
+// its sources, a kept file that is not exactly right is never used, and the
+// emitters keep only what was built without a message.
 #include "programCache.h"
+
+#include "emitterList.h"
+#include "testSupport.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -226,4 +232,46 @@ TEST(ProgramCache, KeptInTheUsersCacheDirectory)
     }
     savedXdg ? setenv("XDG_CACHE_HOME", xdgBefore.c_str(), 1) : unsetenv("XDG_CACHE_HOME");
     savedHome ? setenv("HOME", homeBefore.c_str(), 1) : unsetenv("HOME");
+}
+
+TEST(ProgramCache, EmittersKeepOnlyQuietProgramsAndStartAlikeFromThem)
+{
+    if (!driverKeepsBinaries())
+        GTEST_SKIP() << "the driver keeps no program binaries (its shader cache is off)";
+    KeptDir work, cache;
+    // Sources of this run only: the driver's own cache, which keeps no
+    // messages, has never seen them. The reader drops each file's last
+    // character, a line break here.
+    const std::string tag = "// run " + std::to_string(getpid()) + " " +
+                            std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "\n";
+    const std::string vertex = VERTEX + tag, fragment = FRAGMENT + tag;
+    const std::string noisy = "#version 120\n#extension GL_QUONZEL_nothing : warn\n" + FRAGMENT.substr(13) + tag;
+    for (auto [file, text] : {std::pair{"clean.vs", vertex}, std::pair{"clean.fs", fragment},
+                              std::pair{"noisy.vs", vertex}, std::pair{"noisy.fs", noisy}})
+        writeBytes(work.path / file, std::vector<char>(text.begin(), text.end()));
+    const char* saved = getenv("XDG_CACHE_HOME");
+    const std::string before = saved ? saved : "";
+    setenv("XDG_CACHE_HOME", cache.path.c_str(), 1);
+    testsupport::ScopedWorkDir here(work.path.string());
+
+    emitterList compiled, fromKept;
+    const std::string cleanOutput = testsupport::captureStdout([&] { compiled.insertEmitter("clean"); });
+    const std::string noisyOutput = testsupport::captureStdout([&] { compiled.insertEmitter("noisy"); });
+    EXPECT_NE(noisyOutput.find("warning"), std::string::npos) << noisyOutput;
+    std::vector<fs::path> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(cache.path / "quonzel"))
+        files.push_back(entry.path());
+    ASSERT_EQ(files.size(), 1u) << "only the quiet program is kept";
+    struct stat first, after;
+    ASSERT_EQ(stat(files[0].c_str(), &first), 0);
+
+    // Taken from the kept file (not compiled and kept again), printing the same.
+    EXPECT_EQ(testsupport::captureStdout([&] { fromKept.insertEmitter("clean"); }), cleanOutput);
+    ASSERT_EQ(stat(files[0].c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, first.st_ino);
+    int a = 0, b = 0;
+    ASSERT_TRUE(compiled.getEmitter("clean", a));
+    ASSERT_TRUE(fromKept.getEmitter("clean", b));
+    EXPECT_EQ(drawnBy(static_cast<GLuint>(b), 0.9f), drawnBy(static_cast<GLuint>(a), 0.9f));
+    saved ? setenv("XDG_CACHE_HOME", before.c_str(), 1) : unsetenv("XDG_CACHE_HOME");
 }
