@@ -1,6 +1,8 @@
 // The first-frame report: the monotonic clock, which the launcher read just
-// before the launch, and the resident set from /proc.
+// before the launch, the resident set from /proc, and the heap in use.
 #include "firstFrame.h"
+
+#include <malloc.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -63,5 +65,9 @@ void reportFirstFrame()
     if (fstat(3, &status) != 0 || !S_ISFIFO(status.st_mode))
         return;
     long long ns = static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-    dprintf(3, "first-frame %lld rss %ld peak %ld\n", ns, statusField("VmRSS"), statusField("VmHWM"));
+    // The heap holds what the driver keeps for the program (textures,
+    // compiled shaders), the sound device's voices and the game's own data.
+    const struct mallinfo2 heap = mallinfo2();
+    dprintf(3, "first-frame %lld rss %ld peak %ld heap %zu\n", ns, statusField("VmRSS"), statusField("VmHWM"),
+            (heap.uordblks + heap.hblkhd) / 1024);
 }

@@ -2,9 +2,10 @@
 // this program, each with descriptor 3 on a pipe on which it reports its
 // first frame; the launch time is taken just before the spawn, on the same
 // monotonic clock the child reads. Mesa keeps the shaders it builds in an
-// on-disk cache (on by default): each launch is given a cache of its own,
-// either one filled beforehand by a launch of the same program (warm, as at
-// every start but the first) or an empty one (cold, as at the very first).
+// on-disk cache (on by default), and the game its linked programs: each
+// launch is given a directory of its own for both, either one filled
+// beforehand by a launch of the same program (warm, as at every start but
+// the first) or an empty one (cold, as at the very first).
 #include "startupBench.h"
 
 #include <algorithm>
@@ -30,6 +31,7 @@ struct Launch {
     double ms = 0;      // launch to first frame on screen
     double rssMB = 0;   // resident at the first frame
     double peakMB = 0;  // the most resident so far
+    double heapMB = 0;  // the heap in use at the first frame
 };
 
 // The launches of both programs with one kind of shader cache.
@@ -55,8 +57,9 @@ std::string besideThisProgram(const char* name)
     return self.substr(0, self.rfind('/') + 1) + name;
 }
 
-// This program's environment with the shader cache in the directory given
-// (and anything that would turn the cache off left out), and the extra entry.
+// This program's environment with the shader cache and the game's kept
+// programs in the directory given (and anything that would turn the cache
+// off or move it left out), and the extra entry.
 std::vector<std::string> environmentWith(const std::string& cacheDir, const char* extra)
 {
     std::vector<std::string> entries;
@@ -64,12 +67,13 @@ std::vector<std::string> environmentWith(const std::string& cacheDir, const char
         const std::string text = *entry;
         bool cacheSetting = false;
         for (const char* name : {"MESA_SHADER_CACHE_DIR=", "MESA_SHADER_CACHE_DISABLE=", "MESA_GLSL_CACHE_DISABLE=",
-                                 "MESA_GLSL_CACHE_DIR="})
+                                 "MESA_GLSL_CACHE_DIR=", "XDG_CACHE_HOME="})
             cacheSetting = cacheSetting || text.compare(0, std::strlen(name), name) == 0;
         if (!cacheSetting)
             entries.push_back(text);
     }
     entries.push_back("MESA_SHADER_CACHE_DIR=" + cacheDir);
+    entries.push_back("XDG_CACHE_HOME=" + cacheDir);
     if (extra != nullptr)
         entries.push_back(extra);
     return entries;
@@ -111,12 +115,13 @@ Launch launch(const std::string& program, const std::string& cacheDir, const cha
     int status = 0;
     waitpid(pid, &status, 0);
     long long at = 0;
-    long rss = 0, peak = 0;
-    if (std::sscanf(text.c_str(), "first-frame %lld rss %ld peak %ld", &at, &rss, &peak) == 3) {
+    long rss = 0, peak = 0, heap = 0;
+    if (std::sscanf(text.c_str(), "first-frame %lld rss %ld peak %ld heap %ld", &at, &rss, &peak, &heap) >= 3) {
         result.ok = true;
         result.ms = static_cast<double>(at - started) / 1e6;
         result.rssMB = static_cast<double>(rss) / 1024.0;
         result.peakMB = static_cast<double>(peak) / 1024.0;
+        result.heapMB = static_cast<double>(heap) / 1024.0;
     }
     return result;
 }
@@ -132,20 +137,21 @@ double median(std::vector<double> v)
 // The medians of the successful launches of one program.
 struct Medians {
     size_t n = 0;
-    double ms = 0, rssMB = 0, peakMB = 0;
+    double ms = 0, rssMB = 0, peakMB = 0, heapMB = 0;
 };
 
 Medians mediansOf(const std::vector<Launch>& launches)
 {
-    std::vector<double> ms, rss, peak;
+    std::vector<double> ms, rss, peak, heap;
     for (const Launch& l : launches) {
         if (!l.ok)
             continue;
         ms.push_back(l.ms);
         rss.push_back(l.rssMB);
         peak.push_back(l.peakMB);
+        heap.push_back(l.heapMB);
     }
-    return {ms.size(), median(ms), median(rss), median(peak)};
+    return {ms.size(), median(ms), median(rss), median(peak), median(heap)};
 }
 
 // Prints the medians of one series and returns them, bare window first.
@@ -158,9 +164,9 @@ std::pair<Medians, Medians> printSeries(std::ostream& out, const Series& series,
     }
     out << std::fixed << std::setprecision(1);
     out << "    bare window   " << std::setw(7) << b.ms << " ms, resident " << b.rssMB << " MB (peak " << b.peakMB
-        << " MB)\n";
+        << " MB), heap in use " << b.heapMB << " MB\n";
     out << "    the game      " << std::setw(7) << g.ms << " ms, resident " << g.rssMB << " MB (peak " << g.peakMB
-        << " MB)\n";
+        << " MB), heap in use " << g.heapMB << " MB\n";
     out << std::setprecision(2) << "    start-up " << g.ms / b.ms << " x the bare window" << kind << "; resident "
         << std::setprecision(1) << g.rssMB - b.rssMB << " MB above it\n";
     return {b, g};

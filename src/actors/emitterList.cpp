@@ -3,6 +3,7 @@
 #include "emitterList.h"
 
 #include "dataReport.h"
+#include "programCache.h"
 
 #include <GL/glew.h>
 
@@ -46,6 +47,20 @@ bool compiled(GLuint shader)
     GLint status = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
     return status == GL_TRUE;
+}
+
+// A shader that compiled, or a program that linked, with an empty log.
+bool quiet(GLuint object, bool isProgram)
+{
+    GLint status = GL_FALSE, logLength = 0;
+    if (isProgram) {
+        glGetProgramiv(object, GL_LINK_STATUS, &status);
+        glGetProgramiv(object, GL_INFO_LOG_LENGTH, &logLength);
+    } else {
+        glGetShaderiv(object, GL_COMPILE_STATUS, &status);
+        glGetShaderiv(object, GL_INFO_LOG_LENGTH, &logLength);
+    }
+    return status == GL_TRUE && logLength <= 1;
 }
 
 // Prints a shader's info log after its heading, if there is one; while
@@ -116,9 +131,12 @@ void setSource(GLuint shader, const char* text)
 
 void emitterList::insertEmitter(std::string name)
 {
-    GLuint vertexShader = glCreateShader(GL_VERTEX_SHADER);
-    GLuint fragmentShader = glCreateShader(GL_FRAGMENT_SHADER);
-
+    auto add = [&](GLuint program) {
+        programs.push_back(static_cast<int32_t>(program));
+        names.push_back(name);
+        uniformNames.emplace_back();
+        uniformLocations.emplace_back();
+    };
     char* vertexText = readEmitter((name + ".vs").c_str());
     char* fragmentText = readEmitter((name + ".fs").c_str());
     std::cout << "Reading shader " << name << std::endl;
@@ -127,6 +145,22 @@ void emitterList::insertEmitter(std::string name)
     if (!fragmentText)
         reportData(dataSeverity::error, "shader file " + name + ".fs cannot be read", "");
 
+    // Sources linked before, without a word from the compiler, are taken
+    // as the driver kept them. The check always compiles: its report is
+    // the compiler's messages.
+    const std::string keptIn = checkingData() ? std::string() : programCacheDir();
+    const std::string vertexSource = vertexText ? vertexText : "", fragmentSource = fragmentText ? fragmentText : "";
+    if (vertexText && fragmentText) {
+        if (GLuint kept = loadCachedProgram(keptIn, vertexSource, fragmentSource)) {
+            std::free(vertexText);
+            std::free(fragmentText);
+            add(kept);
+            return;
+        }
+    }
+
+    GLuint vertexShader = glCreateShader(GL_VERTEX_SHADER);
+    GLuint fragmentShader = glCreateShader(GL_FRAGMENT_SHADER);
     setSource(vertexShader, vertexText);
     setSource(fragmentShader, fragmentText);
     glCompileShader(vertexShader);
@@ -144,11 +178,11 @@ void emitterList::insertEmitter(std::string name)
     glAttachShader(program, vertexShader);
     glLinkProgram(program);
     printProgramLog(program, name, !vertexRead || !fragmentRead || !compiled(vertexShader) || !compiled(fragmentShader));
+    // Kept only when a start from the binary prints what this one did: nothing.
+    if (vertexRead && fragmentRead && quiet(vertexShader, false) && quiet(fragmentShader, false) && quiet(program, true))
+        storeCachedProgram(keptIn, vertexSource, fragmentSource, program);
 
-    programs.push_back(static_cast<int32_t>(program));
-    names.push_back(name);
-    uniformNames.emplace_back();
-    uniformLocations.emplace_back();
+    add(program);
 }
 
 bool emitterList::insertUniform(std::string emitterName, std::string key, std::string variable)

@@ -20,29 +20,7 @@ namespace {
 
 // Files larger than this, and anything that is not a plain file, are left to
 // the image loader: a worker never blocks on a pipe or reads without end.
-const off_t LARGESTFILE = 64 << 20;
-
-bool readWholeFile(const std::string& file, std::vector<uint8_t>& bytes)
-{
-    int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat status;
-    bool ok = fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size <= LARGESTFILE;
-    if (ok) {
-        bytes.resize(static_cast<size_t>(status.st_size));
-        size_t got = 0;
-        while (got < bytes.size()) {
-            ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
-            if (n <= 0)
-                break;
-            got += static_cast<size_t>(n);
-        }
-        ok = got == bytes.size();
-    }
-    close(fd);
-    return ok;
-}
+const size_t LARGESTFILE = 64 << 20;
 
 // A file's name as the pool keeps it: with the directory it was asked for in,
 // so that a picture asked for in one directory is never taken in another.
@@ -129,6 +107,28 @@ size_t workerCount()
 
 } // namespace
 
+bool readRegularFile(const std::string& file, size_t largest, std::vector<uint8_t>& bytes)
+{
+    int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat status;
+    bool ok = fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && static_cast<size_t>(status.st_size) <= largest;
+    if (ok) {
+        bytes.resize(static_cast<size_t>(status.st_size));
+        size_t got = 0;
+        while (got < bytes.size()) {
+            ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+            if (n <= 0)
+                break;
+            got += static_cast<size_t>(n);
+        }
+        ok = got == bytes.size();
+    }
+    close(fd);
+    return ok;
+}
+
 bool readTga(const std::vector<uint8_t>& file, PngPicture& picture)
 {
     // The header: no colour map, uncompressed true colour, 3 or 4 bytes a
@@ -212,7 +212,7 @@ bool decodePictureFile(const std::string& file, bool mipmaps, DecodedPicture& pi
 {
     picture = DecodedPicture();
     std::vector<uint8_t> bytes;
-    if (!readWholeFile(file, bytes) || !(readPng(bytes, picture.base) || readTga(bytes, picture.base))) {
+    if (!readRegularFile(file, LARGESTFILE, bytes) || !(readPng(bytes, picture.base) || readTga(bytes, picture.base))) {
         picture = DecodedPicture();
         return false;
     }
@@ -248,7 +248,7 @@ void prefetchPicturesNamedIn(const std::string& dataFile)
     // like a picture's name costs a wasted decode, one missed is decoded when
     // it is loaded.
     std::vector<uint8_t> text;
-    if (!readWholeFile(dataFile, text))
+    if (!readRegularFile(dataFile, LARGESTFILE, text))
         return;
     std::vector<std::string> files;
     for (size_t at = 0; at < text.size(); ++at) {

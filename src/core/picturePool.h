@@ -18,6 +18,9 @@ struct DecodedPicture {
     bool mipmapped = false;
 };
 
+/// Reads a whole regular file of at most largest bytes, never blocking on a
+/// pipe or a device; false for anything else and for any fault.
+bool readRegularFile(const std::string& file, size_t largest, std::vector<uint8_t>& bytes);
 /// Reads an uncompressed 24- or 32-bit true-colour TGA held in memory, rows
 /// bottom first as a PNG's; false for any other kind and for any fault.
 bool readTga(const std::vector<uint8_t>& file, PngPicture& picture);
