@@ -10,6 +10,7 @@
 #include "star.h"
 #include "timer.h"
 #include "timerClasses.h"
+#include "walkAhead.h"
 #include "workers.h"
 #include "worldState.h"
 
@@ -460,10 +461,7 @@ void flyProjectiles(WorldState& world, Universe& universe, int dt, int now, cons
     // Kept from frame to frame, so that a frame allocates nothing once they have grown.
     static std::vector<std::list<Projectile>::iterator> shots;
     static std::vector<Projectile::Look> looks;
-    shots.clear();
-    for (auto it = world.projectiles.begin(); it != world.projectiles.end(); ++it) {
-        shots.push_back(it);
-    }
+    listInOrder(world.projectiles, shots);
     looks.resize(shots.size());
     // The grid makes its table of IDs when first asked: before the workers share it.
     if (const ShipGrid* ships = gridOver(grid, world)) {
