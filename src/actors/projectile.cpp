@@ -164,12 +164,15 @@ Ship* shipBetween(point from, point to, float size, WorldState& world, const Shi
     float candidateDistance = 0.0f;
     if (const ShipGrid* ships = gridOver(grid, world)) {
         // The same test on every ship near the path; ties go to the first in the list.
+        // No ship moves during the shot pass, so the grid's own copies of the
+        // positions and sizes serve, without reaching into each ship.
         uint32_t candidateOrder = 0;
         point lo = {std::min(to.x, from.x), std::min(to.y, from.y)};
         point hi = {std::max(to.x, from.x), std::max(to.y, from.y)};
         ships->visitBox(lo, hi, std::fabs(size) + ships->largestHalfSize(), [&](Ship& ship, uint32_t order) {
-            if (intersectCircleLine(to, from, ship.position, size + ship.getSize() / 2)) {
-                float d = pointDistance(to, ship.position);
+            point at = ships->filedAt(order);
+            if (intersectCircleLine(to, from, at, size + ships->sizeOf(order) / 2)) {
+                float d = pointDistance(to, at);
                 if (candidate == nullptr || d < candidateDistance || (d == candidateDistance && order < candidateOrder)) {
                     candidate = &ship;
                     candidateDistance = d;
