@@ -201,10 +201,11 @@ Ship* nearestTo(point at, float homingRange, WorldState& world, const ShipGrid* 
     float best = 0.0f;
     if (const ShipGrid* ships = gridOver(grid, world)) {
         uint32_t bestOrder = 0;
+        // No ship moves during the shot pass: the grid's copies of the positions serve.
         ships->visitNearest(
             at,
             [&](Ship& ship, uint32_t order) {
-                float d = sqPointDistance(at, ship.position);
+                float d = sqPointDistance(at, ships->filedAt(order));
                 if (d < range && (target == nullptr || d < best || (d == best && order < bestOrder))) {
                     target = &ship;
                     best = d;

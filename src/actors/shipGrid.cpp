@@ -18,13 +18,13 @@ ShipGrid::ShipGrid(std::list<Ship>& shipList, float minCell)
       extent(0), low{0, 0}, high{0, 0}, filed(0)
 {
     ships.reserve(shipList.size());
-    sizes.reserve(shipList.size());
+    kept.reserve(shipList.size());
     float lowX = 0, lowY = 0, highX = 0, highY = 0;
     bool any = false;
     for (Ship& ship : shipList) {
         ships.push_back(&ship);
-        sizes.push_back(ship.getSize());
-        float half = std::fabs(sizes.back() / 2);
+        kept.push_back({ship.getSize(), ship.getID(), ship.getFaction()});
+        float half = std::fabs(ship.getSize() / 2);
         if (!(half <= largestHalf))
             largestHalf = std::isnan(half) ? INFINITY : half;
         point p = ship.position;
