@@ -25,6 +25,9 @@ void Star::updateAll(std::vector<Star>& stars, WorldState& world, Player* player
 
 void Star::updateSystems(Star* stars, size_t count, WorldState& world, Player* player, int dt)
 {
+    // A world without stars has nothing that pulls.
+    if (count == 0)
+        return;
     // The planets move first: where a planet goes depends on nothing the pull
     // changes. Then the projectiles and ships meet every body of every system
     // in one walk, each the planets of a system in turn and then its star, and
