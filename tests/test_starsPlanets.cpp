@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -231,6 +233,103 @@ TEST_F(Bodies, OneWalkForAllBodiesGivesWhatAWalkForEachGives)
                 EXPECT_EQ(a->collidables[i].direction.y, b->collidables[i].direction.y) << "round " << round;
             }
         }
+        clearTimers(world());
+        clearTimers(reference);
+    }
+}
+
+TEST_F(Bodies, EveryStarOfAWorldInOneWalkGivesWhatEachStarInTurnGives)
+{
+    // Systems whose reaches overlap, with shots and ships among them, some
+    // inside a planet or a star, and the player inside the first star and in
+    // reach of the others, in moving and still frames: every system of the
+    // world at once against each star's own update in turn, compared in every
+    // survivor, pull and collidable, every explosion in its place, the player's
+    // motion and the picture drawn.
+    std::mt19937 random(7);
+    auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
+    auto bitsOf = [](float v) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%a ", static_cast<double>(v));
+        return std::string(text);
+    };
+    // Everything the pass may change, to the bit, and a hash of the frame it drew.
+    auto outcome = [&](WorldState& where) {
+        std::string s = "player " + bitsOf(player().position.x) + bitsOf(player().position.y) +
+                        bitsOf(player().getVelocity().x) + bitsOf(player().getVelocity().y) + "\n";
+        for (const TimerBase* timer : where.timers) {
+            point at = dynamic_cast<const TExplosion&>(*timer).getPosition();
+            s += "explosion " + bitsOf(at.x) + bitsOf(at.y) + "\n";
+        }
+        for (const Projectile& shot : where.projectiles)
+            s += "shot " + bitsOf(shot.position.x) + bitsOf(shot.xSpd) + bitsOf(shot.ySpd) + "\n";
+        for (const Ship& ship : where.ships) {
+            s += "ship " + bitsOf(ship.position.x) + bitsOf(ship.gravity.x) + bitsOf(ship.gravity.y);
+            for (const collidableData& body : ship.collidables)
+                s += bitsOf(body.distance) + bitsOf(body.direction.x) + bitsOf(body.direction.y);
+            s += "\n";
+        }
+        std::vector<unsigned char> rgb(1280 * 1024 * 3);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, 1280, 1024, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+        return s + "picture " + std::to_string(std::hash<std::string>()(std::string(rgb.begin(), rgb.end())));
+    };
+    auto clearTimers = [](WorldState& where) {
+        for (TimerBase* timer : where.timers)
+            delete timer;
+        where.timers.clear();
+    };
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const int dt = round % 4 == 3 ? 0 : 16;
+        world().stars.clear();
+        for (int k = 0; k < 2 + round % 3; ++k) {
+            Star star(point{k * 1500.0f - 1500.0f, uniform(-400.0f, 400.0f)}, uniform(150.0f, 400.0f),
+                      uniform(0.02f, 0.5f) * GRAVITYMULTIPLIER, 1, "Sun");
+            for (int p = 0; p < k % 3; ++p)
+                star.addPlanet(makePlanet(uniform(40.0f, 120.0f), 0.02f, 500.0f + 300.0f * p, 0.01f, uniform(0, 360)));
+            star.skipTime(0);
+            world().stars.push_back(star);
+        }
+        world().projectiles.clear();
+        world().ships.clear();
+        for (int i = 0; i < 300; ++i) {
+            point at = {uniform(-3500.0f, 3500.0f), uniform(-1500.0f, 1500.0f)};
+            Projectile& shot = addShot(at);
+            shot.addVelocity({uniform(-1.0f, 1.0f), uniform(-1.0f, 1.0f)});
+            if (i % 3 == 0)
+                addShip(at);
+        }
+        const point playerAt = world().stars[static_cast<size_t>(round) % world().stars.size()].getPosition();
+        const point playerVelocity = {uniform(-1.0f, 1.0f), uniform(-1.0f, 1.0f)};
+        std::vector<Star> stars = world().stars;
+        WorldState reference("Reference", 200000);
+        reference.projectiles = world().projectiles;
+        reference.ships = world().ships;
+
+        std::string together, each;
+        for (WorldState* where : {&world(), &reference}) {
+            player().position = playerAt;
+            player().setVelocity(playerVelocity);
+            // Over grey, so that every blending shows.
+            lookAtOrigin();
+            glClearColor(0.3f, 0.3f, 0.3f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glEnable(GL_BLEND);
+            glColor4f(0.6f, 0.3f, 0.9f, 0.5f);
+            if (where == &world()) {
+                Star::updateAll(world().stars, world(), &player(), dt);
+                together = outcome(world());
+            } else {
+                for (Star& star : stars)
+                    star.update(reference, &player(), dt);
+                each = outcome(reference);
+            }
+        }
+        glDisable(GL_BLEND);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        EXPECT_EQ(together, each);
+        EXPECT_GT(world().timers.size(), 1u);
         clearTimers(world());
         clearTimers(reference);
     }

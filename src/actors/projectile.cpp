@@ -10,6 +10,7 @@
 #include "star.h"
 #include "timer.h"
 #include "timerClasses.h"
+#include "walkAhead.h"
 #include "workers.h"
 #include "worldState.h"
 
@@ -163,12 +164,15 @@ Ship* shipBetween(point from, point to, float size, WorldState& world, const Shi
     float candidateDistance = 0.0f;
     if (const ShipGrid* ships = gridOver(grid, world)) {
         // The same test on every ship near the path; ties go to the first in the list.
+        // No ship moves during the shot pass, so the grid's own copies of the
+        // positions and sizes serve, without reaching into each ship.
         uint32_t candidateOrder = 0;
         point lo = {std::min(to.x, from.x), std::min(to.y, from.y)};
         point hi = {std::max(to.x, from.x), std::max(to.y, from.y)};
         ships->visitBox(lo, hi, std::fabs(size) + ships->largestHalfSize(), [&](Ship& ship, uint32_t order) {
-            if (intersectCircleLine(to, from, ship.position, size + ship.getSize() / 2)) {
-                float d = pointDistance(to, ship.position);
+            point at = ships->filedAt(order);
+            if (intersectCircleLine(to, from, at, size + ships->sizeOf(order) / 2)) {
+                float d = pointDistance(to, at);
                 if (candidate == nullptr || d < candidateDistance || (d == candidateDistance && order < candidateOrder)) {
                     candidate = &ship;
                     candidateDistance = d;
@@ -197,10 +201,11 @@ Ship* nearestTo(point at, float homingRange, WorldState& world, const ShipGrid* 
     float best = 0.0f;
     if (const ShipGrid* ships = gridOver(grid, world)) {
         uint32_t bestOrder = 0;
+        // No ship moves during the shot pass: the grid's copies of the positions serve.
         ships->visitNearest(
             at,
             [&](Ship& ship, uint32_t order) {
-                float d = sqPointDistance(at, ship.position);
+                float d = sqPointDistance(at, ships->filedAt(order));
                 if (d < range && (target == nullptr || d < best || (d == best && order < bestOrder))) {
                     target = &ship;
                     best = d;
@@ -460,10 +465,7 @@ void flyProjectiles(WorldState& world, Universe& universe, int dt, int now, cons
     // Kept from frame to frame, so that a frame allocates nothing once they have grown.
     static std::vector<std::list<Projectile>::iterator> shots;
     static std::vector<Projectile::Look> looks;
-    shots.clear();
-    for (auto it = world.projectiles.begin(); it != world.projectiles.end(); ++it) {
-        shots.push_back(it);
-    }
+    listInOrder(world.projectiles, shots);
     looks.resize(shots.size());
     // The grid makes its table of IDs when first asked: before the workers share it.
     if (const ShipGrid* ships = gridOver(grid, world)) {

@@ -261,17 +261,18 @@ const Ship* Ship::gunneryTarget(const Universe& universe, const WorldState& worl
     if (grid != nullptr && grid->covers(world.ships)) {
         // Walking the list, a ship replaces the target when its truncated squared
         // distance is below the best so far: the first ship in the list with the
-        // smallest truncated distance wins. The grid finds that ship nearest first.
+        // smallest truncated distance wins. The grid finds that ship nearest first,
+        // from its own copies of what the test reads: every ship's move is filed.
         const uint32_t first = best;
         uint32_t targetOrder = 0;
         grid->visitNearest(
             position,
             [&](const Ship& other, uint32_t order) {
-                if (other.ID == ID) {
+                if (grid->idOf(order) == ID) {
                     return;
                 }
-                float d = sqPointDistance(other.position, position);
-                if (d < 4000000.0f && relation(universe, faction, other.faction) == -100 &&
+                float d = sqPointDistance(grid->filedAt(order), position);
+                if (d < 4000000.0f && relation(universe, faction, grid->factionOf(order)) == -100 &&
                     d < static_cast<float>(first)) {
                     uint32_t key = truncatedSquare(d);
                     if (target == nullptr || key < best || (key == best && order < targetOrder)) {

@@ -3,6 +3,7 @@
 #include "shipGrid.h"
 
 #include "ship.h"
+#include "walkAhead.h"
 
 namespace {
 
@@ -17,11 +18,20 @@ ShipGrid::ShipGrid(std::list<Ship>& shipList, float minCell)
     : list(&shipList), idsMade(false), origin{0, 0}, cell(1), inverse(1), columns(1), rows(1), largestHalf(0),
       extent(0), low{0, 0}, high{0, 0}, filed(0)
 {
-    ships.reserve(shipList.size());
+    // The ships in list order, their links followed from both ends at once
+    // (kept for the next grid this thread builds, so it allocates nothing).
+    thread_local std::vector<std::list<Ship>::iterator> order;
+    listInOrder(shipList, order);
+    ships.reserve(order.size());
+    kept.reserve(order.size());
     float lowX = 0, lowY = 0, highX = 0, highY = 0;
     bool any = false;
-    for (Ship& ship : shipList) {
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i + WALKAHEAD < order.size())
+            __builtin_prefetch(&*order[i + WALKAHEAD]);
+        Ship& ship = *order[i];
         ships.push_back(&ship);
+        kept.push_back({ship.getSize(), ship.getID(), ship.getFaction()});
         float half = std::fabs(ship.getSize() / 2);
         if (!(half <= largestHalf))
             largestHalf = std::isnan(half) ? INFINITY : half;

@@ -28,7 +28,8 @@ const size_t GRIDLEASTSHIPS = 16;
 // at the border reach outwards without end, so a ship that leaves the area the
 // grid was built over stays filed; a ship at a non-finite position is visited
 // by every query. The grid holds pointers into the list: it is valid while no
-// ship is added to or removed from the list except through removed().
+// ship is added to or removed from the list except through removed(), and no
+// ship moves except through moved().
 class ShipGrid {
 public:
     /// Files every ship of the list in list order; cells are at least minCell wide.
@@ -44,6 +45,12 @@ public:
     float largestHalfSize() const;
     /// The first ship in list order with that ID and its order, or null.
     Ship* withID(uint32_t id, uint32_t* order) const;
+    /// Where the ship of that order was last filed: its position, while every move goes through moved().
+    point filedAt(uint32_t order) const { return where[order]; }
+    /// The size, ID and faction of the ship of that order when the grid was built (ships keep theirs).
+    float sizeOf(uint32_t order) const { return kept[order].size; }
+    int32_t idOf(uint32_t order) const { return kept[order].id; }
+    int32_t factionOf(uint32_t order) const { return kept[order].faction; }
 
     /// Calls visit(ship, order) for every filed ship whose centre lies within
     /// reach of the box lo..hi (and perhaps for others near it), each once, in
@@ -78,6 +85,14 @@ private:
     const std::list<Ship>* list;
     std::vector<Ship*> ships;       // by order
     std::vector<point> where;       // by order: the position the ship was filed at
+    // What the searches test of every ship, kept beside the filing so that
+    // they need not reach into ships they pass over.
+    struct Kept {
+        float size;
+        int32_t id;
+        int32_t faction;
+    };
+    std::vector<Kept> kept;         // by order
     std::vector<int32_t> cellIndex; // by order: the cell (the last for a non-finite position), or -1 once removed
     std::vector<int32_t> next;      // by order: the next ship of the same cell, or -1
     std::vector<int32_t> previous;  // by order

@@ -309,8 +309,7 @@ void processProjectiles(WorldState& world, Universe& universe, int dt, int now, 
 
 void processStars(WorldState& world, Player* player, int dt)
 {
-    for (size_t i = 0; i < world.stars.size(); ++i)
-        world.stars[i].update(world, player, dt);
+    Star::updateAll(world.stars, world, player, dt);
 }
 
 void processShips(Universe& universe, Player* player, int dt, int now, ShipSearch search)

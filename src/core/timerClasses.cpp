@@ -102,8 +102,9 @@ void TShockwave::findShips(int now, WorldState& world, const ShipGrid* ships, st
     float reach = static_cast<float>(pixelToGame(ringRadius(now)));
     // Each ship takes the ring's damage at most once, so the order they are found in does not matter.
     if (ships != nullptr && ships->covers(world.ships)) {
-        ships->visitBox(position, position, reach, [&](Ship& ship, uint32_t) {
-            if (reach > pointDistance(position, ship.position))
+        // Events move no ship, so the grid's copies of the positions serve.
+        ships->visitBox(position, position, reach, [&](Ship& ship, uint32_t order) {
+            if (reach > pointDistance(position, ships->filedAt(order)))
                 found.push_back(&ship);
         });
         return;

@@ -1,38 +1,28 @@
-// A walk of a std::list that asks for the memory of the elements a few steps
-// on before it reaches them: the elements of a long list lie scattered over
-// the heap, and a walk that waits for each in turn waits most of its time.
+// Walking a long std::list without waiting on each element in turn: its
+// elements lie scattered over the heap, and a walk that follows one link at a
+// time spends most of its time waiting for the next element's memory.
 #pragma once
 
-#include <type_traits>
+#include <cstddef>
+#include <vector>
 
-// Kept AHEAD elements in front of a walk that moves one element a step (by
-// advancing or by erasing the element it is at). Erasing the current element
-// leaves it valid, since it is never the current one.
-template <class List> class WalkAhead {
-public:
-    static const int AHEAD = 8;
-
-    /// Starts AHEAD elements in front of the list's first.
-    explicit WalkAhead(List& list) : ahead(list.begin()), end(list.end())
-    {
-        for (int i = 0; i < AHEAD && ahead != end; ++i)
-            ++ahead;
+/// Fills order with the iterators of every element of list, front to back. The
+/// links are followed from both ends at once, so the two walks wait for memory
+/// side by side; a pass that then goes through order can ask for the elements
+/// ahead of the one it is at.
+template <class List> void listInOrder(List& list, std::vector<typename List::iterator>& order)
+{
+    order.resize(list.size());
+    auto front = list.begin();
+    auto back = list.end();
+    size_t first = 0, last = order.size();
+    while (last - first >= 2) {
+        order[first++] = front++;
+        order[--last] = --back;
     }
+    if (first < last)
+        order[first] = front;
+}
 
-    /// One step of the walk: asks for the element ahead, and for what it points to when asked.
-    void step(bool pointee = false)
-    {
-        if (ahead == end)
-            return;
-        __builtin_prefetch(&*ahead);
-        if constexpr (std::is_pointer_v<typename List::value_type>) {
-            if (pointee)
-                __builtin_prefetch(*ahead);
-        }
-        ++ahead;
-    }
-
-private:
-    typename List::iterator ahead;
-    typename List::iterator end;
-};
+/// How far ahead of the element it is at a pass through such an order asks for memory.
+const size_t WALKAHEAD = 8;

@@ -93,35 +93,37 @@ void pullAndSwallowAll(WorldState& world, const std::vector<Body>& bodies, int d
         }
         return bodies.size();
     };
-    WalkAhead<std::list<Projectile>> shotsAhead(world.projectiles);
-    for (auto it = world.projectiles.begin(); it != world.projectiles.end();) {
-        shotsAhead.step();
-        Projectile& shot = *it;
+    // Each list in its order, through the iterators of its elements; kept from
+    // walk to walk, so that a frame allocates nothing once they have grown.
+    static std::vector<std::list<Projectile>::iterator> shots;
+    listInOrder(world.projectiles, shots);
+    for (size_t i = 0; i < shots.size(); ++i) {
+        if (i + WALKAHEAD < shots.size())
+            __builtin_prefetch(&*shots[i + WALKAHEAD]);
+        Projectile& shot = *shots[i];
         size_t k = meet(shot.position, [&](const Body& b, float d) {
             shot.addVelocity(gravityPull(b.centre, shot.position, d, b.radius, b.density, b.mass, dt));
         });
-        if (k == bodies.size()) {
-            ++it;
+        if (k == bodies.size())
             continue;
-        }
         swallowed.push_back({k, shot.position});
-        it = world.projectiles.erase(it);
+        world.projectiles.erase(shots[i]);
     }
-    WalkAhead<std::list<Ship>> shipsAhead(world.ships);
-    for (auto it = world.ships.begin(); it != world.ships.end();) {
-        shipsAhead.step();
-        Ship& ship = *it;
+    static std::vector<std::list<Ship>::iterator> ships;
+    listInOrder(world.ships, ships);
+    for (size_t i = 0; i < ships.size(); ++i) {
+        if (i + WALKAHEAD < ships.size())
+            __builtin_prefetch(&*ships[i + WALKAHEAD]);
+        Ship& ship = *ships[i];
         size_t k = meet(ship.position, [&](const Body& b, float d) {
             ship.registerCollidable(d - b.radius, normalize(point{b.centre.x - ship.position.x,
                                                                   b.centre.y - ship.position.y}));
             ship.addGrav(gravityPull(b.centre, ship.position, d, b.radius, b.density, b.mass, dt));
         });
-        if (k == bodies.size()) {
-            ++it;
+        if (k == bodies.size())
             continue;
-        }
         swallowed.push_back({k, ship.position});
-        it = world.ships.erase(it);
+        world.ships.erase(ships[i]);
     }
     // Gathered projectiles first, ships after, each in list order: by body, keeping that order.
     std::stable_sort(swallowed.begin(), swallowed.end(),

@@ -16,35 +16,66 @@ Star::Star(point position_, float radius_, float density_, int texture_, std::st
 
 void Star::addPlanet(Planet planet) { planets.push_back(planet); }
 
-void Star::update(WorldState& world, Player* player, int dt)
-{
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    // The planets move first: where a planet goes depends on nothing the pull
-    // changes. Then the projectiles and ships meet every body in one walk, each
-    // the planets in turn and then the star, and each planet meets the player
-    // and is drawn once its own explosions are started, as if each planet had
-    // been updated whole before the next.
-    std::vector<Body> bodies;
-    bodies.reserve(planets.size() + 1);
-    for (Planet& planet : planets) {
-        if (planet.advance(dt, position))
-            bodies.push_back(planet.body());
-    }
-    // Every planet moves, or none does (a still frame).
-    const size_t moved = bodies.size();
-    // A still frame moves no planet: each is only drawn, before the star's work.
-    if (moved == 0) {
-        for (const Planet& planet : planets)
-            planet.draw();
-    }
-    bodies.push_back(Body{position, radius, density, mass});
-    pullAndSwallowAll(world, bodies, dt, [&](size_t k) {
-        if (k < moved) {
-            planets[k].meetPlayer(world, player, dt);
-            planets[k].draw();
-        }
-    });
+void Star::update(WorldState& world, Player* player, int dt) { updateSystems(this, 1, world, player, dt); }
 
+void Star::updateAll(std::vector<Star>& stars, WorldState& world, Player* player, int dt)
+{
+    updateSystems(stars.data(), stars.size(), world, player, dt);
+}
+
+void Star::updateSystems(Star* stars, size_t count, WorldState& world, Player* player, int dt)
+{
+    // A world without stars has nothing that pulls.
+    if (count == 0)
+        return;
+    // The planets move first: where a planet goes depends on nothing the pull
+    // changes. Then the projectiles and ships meet every body of every system
+    // in one walk, each the planets of a system in turn and then its star, and
+    // each planet meets the player and is drawn once its own explosions are
+    // started, as if each planet had been updated whole before the next. A
+    // system's work after the walk touches neither list, so the systems after
+    // it find them as they would after its own walk.
+    struct System {
+        size_t first;  // its first body among all
+        size_t moved;  // its planets that moved: every one, or none (a still frame)
+    };
+    std::vector<System> systems(count);
+    std::vector<Body> bodies;
+    for (size_t s = 0; s < count; ++s) {
+        Star& star = stars[s];
+        systems[s].first = bodies.size();
+        for (Planet& planet : star.planets) {
+            if (planet.advance(dt, star.position))
+                bodies.push_back(planet.body());
+        }
+        systems[s].moved = bodies.size() - systems[s].first;
+        bodies.push_back(Body{star.position, star.radius, star.density, star.mass});
+    }
+    size_t s = 0;
+    pullAndSwallowAll(world, bodies, dt, [&](size_t k) {
+        Star& star = stars[s];
+        const System& system = systems[s];
+        if (k == system.first) {
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            // A still frame moves no planet: each is only drawn, before the star's work.
+            if (system.moved == 0) {
+                for (const Planet& planet : star.planets)
+                    planet.draw();
+            }
+        }
+        if (k < system.first + system.moved) {
+            Planet& planet = star.planets[k - system.first];
+            planet.meetPlayer(world, player, dt);
+            planet.draw();
+            return;
+        }
+        star.finish(world, player, dt);
+        ++s;
+    });
+}
+
+void Star::finish(WorldState& world, Player* player, int dt)
+{
     if (player) {
         // The star never hurts the player: it only sets off explosions around it.
         float d = pointDistance(position, player->position);

@@ -22,6 +22,9 @@ public:
     void addPlanet(Planet planet);
     /// One frame of the system: planets, then the star's pull and swallowing, then the star's picture.
     void update(WorldState& world, Player* player, int dt);
+    /// One frame of every system of a world, exactly as each star's update in turn, walking the
+    /// world's projectiles and ships once for all of them.
+    static void updateAll(std::vector<Star>& stars, WorldState& world, Player* player, int dt);
     /// Advances every planet's orbit and spin by t ms.
     void skipTime(long t);
     /// Draws the star's picture.
@@ -43,6 +46,11 @@ public:
     std::vector<Planet>& getPlanets();
 
 private:
+    // One frame of count systems in order, their bodies met in one walk.
+    static void updateSystems(Star* stars, size_t count, WorldState& world, Player* player, int dt);
+    // The star's own part of a frame after its bodies' pull: the player and the picture.
+    void finish(WorldState& world, Player* player, int dt);
+
     point position;
     std::vector<Planet> planets;
     float radius;
