@@ -10,8 +10,9 @@
 
 namespace {
 
-// A recording of two frames: start-up reads, then frames 1 and 2, then the end mark.
-std::vector<uint8_t> twoFrames(bool withEnd, uint32_t version = RECORDINGVERSION)
+// A recording of two frames: start-up reads, then frames 1 and 2 (the second
+// followed by a state digest, as every sixtieth frame is, when asked), then the end mark.
+std::vector<uint8_t> twoFrames(bool withEnd, uint32_t version = RECORDINGVERSION, bool digestLast = false)
 {
     ByteWriter out;
     RecordingHeader header;
@@ -43,6 +44,10 @@ std::vector<uint8_t> twoFrames(bool withEnd, uint32_t version = RECORDINGVERSION
         out.u8(RECFRAME);
         out.u32(frame);
     }
+    if (digestLast) {
+        out.u8(RECDIGEST);
+        out.text("digest");
+    }
     if (withEnd) {
         out.u8(RECEND);
         out.u32(2);
@@ -64,6 +69,9 @@ TEST(Recording, ReadsWholeRecordingsAndNamesWhatIsWrongWithOthers)
     std::vector<uint8_t> crashed = twoFrames(false);
     std::vector<uint8_t> cutInRecord(crashed.begin(), crashed.end() - 3);
     std::vector<uint8_t> cutInFrame(crashed.begin(), crashed.end() - 5);
+    // The game killed just after it wrote out a frame that ends with a digest.
+    std::vector<uint8_t> crashedAfterDigest = twoFrames(false, RECORDINGVERSION, true);
+    std::vector<uint8_t> cutInDigest(crashedAfterDigest.begin(), crashedAfterDigest.end() - 2);
     std::vector<uint8_t> cutInHeader(whole.begin(), whole.begin() + 20);
     std::vector<uint8_t> trailing = whole;
     trailing.push_back(RECTICKS);
@@ -72,6 +80,8 @@ TEST(Recording, ReadsWholeRecordingsAndNamesWhatIsWrongWithOthers)
     const ReadCase cases[] = {
         {"whole", whole, true, true, ""},
         {"cut between frames", crashed, true, false, ""},
+        {"cut after a frame's digest", crashedAfterDigest, true, false, ""},
+        {"cut inside a frame's digest", cutInDigest, false, false, "the file is truncated after frame 2"},
         {"cut inside a record", cutInRecord, false, false, "the file is truncated after frame 1"},
         {"cut between two records of a frame", cutInFrame, false, false, "the file is truncated after frame 1"},
         {"cut inside the header", cutInHeader, false, false, "the file is truncated in its header"},

@@ -212,6 +212,8 @@ bool readRecording(const std::vector<uint8_t>& data, RecordingHeader& header, si
     // Every record must be whole; a recording cut between two frames (the
     // game stopped before writing its end mark) still replays.
     size_t lastFrameEnd = in.offset;
+    // A state digest written just after a frame's end belongs to that frame.
+    bool frameJustEnded = false;
     while (!in.atEnd()) {
         uint8_t tag = in.u8();
         if (tag == RECEND) {
@@ -231,7 +233,10 @@ bool readRecording(const std::vector<uint8_t>& data, RecordingHeader& header, si
         if (tag == RECFRAME) {
             ++frames;
             lastFrameEnd = in.offset;
+        } else if (tag == RECDIGEST && frameJustEnded) {
+            lastFrameEnd = in.offset;
         }
+        frameJustEnded = tag == RECFRAME;
     }
     if (lastFrameEnd != in.offset) {
         error = "the file is truncated after frame " + std::to_string(frames);
