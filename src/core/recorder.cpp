@@ -481,6 +481,10 @@ int record(GameState& game, const GameOptions& options, int argc, char** argv)
         std::cout << "Cannot record into " << options.recordFile << std::endl;
         return 1;
     }
+    // Unbuffered, each flush of whole frames reaches the file in one write: a
+    // buffered stream parts a large one into several, and a game killed between
+    // them left part of a frame, for which the whole recording was refused.
+    std::setvbuf(file, nullptr, _IONBF, 0);
     RecordingHeader header;
     header.seed = static_cast<uint32_t>(std::time(nullptr));
     header.files = startupFileDigests();
