@@ -32,17 +32,19 @@ bool swapSkipped = false;
 
 // A read of the driver's state: recorded, and always answered by the driver,
 // muted or not, so that the drawing chooses as it would with the calls going
-// through (every state a muted frame would have set it leaves as it was).
+// through.
 #define READ(record)               \
     if (wrapMode == RECORD) {          \
         record;                    \
     }
 
-// A change of the transformation (a matrix made, moved, kept or put back):
+// A change of the driver's state (a capability, the blending, the bound
+// texture, the matrices, the arrays' pointers) or a read of the matrices:
 // recorded, and always passed on, muted or not, so that a muted frame's
-// drawing reads the view the live frame would (the sprite pass leaves out what
-// lies beyond it); a frame makes a few hundred such calls.
-#define TRANSFORM(record)          \
+// drawing reads the state and the view the live frame would and takes the same
+// paths (the sprite pass leaves out what lies beyond the view, and parts the
+// squares by whether the blending adds); only the drawing itself is dropped.
+#define STATE(record)          \
     if (wrapMode == RECORD) {          \
         record;                    \
     }
@@ -297,62 +299,62 @@ void __wrap_glColor4fv(const GLfloat* v)
 }
 void __wrap_glBindTexture(GLenum which, GLuint texture)
 {
-    INTERCEPT(put(BINDTEXTURE, which, texture))
+    STATE(put(BINDTEXTURE, which, texture))
     __real_glBindTexture(which, texture);
 }
 void __wrap_glTranslatef(GLfloat x, GLfloat y, GLfloat z)
 {
-    TRANSFORM(put(TRANSLATE, 0, 0, x, y, z))
+    STATE(put(TRANSLATE, 0, 0, x, y, z))
     __real_glTranslatef(x, y, z);
 }
 void __wrap_glRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z)
 {
-    TRANSFORM(put(ROTATE, 0, 0, angle, x, y, z))
+    STATE(put(ROTATE, 0, 0, angle, x, y, z))
     __real_glRotatef(angle, x, y, z);
 }
 void __wrap_glScalef(GLfloat x, GLfloat y, GLfloat z)
 {
-    TRANSFORM(put(SCALE, 0, 0, x, y, z))
+    STATE(put(SCALE, 0, 0, x, y, z))
     __real_glScalef(x, y, z);
 }
 void __wrap_glPushMatrix()
 {
-    TRANSFORM(put(PUSHMATRIX))
+    STATE(put(PUSHMATRIX))
     __real_glPushMatrix();
 }
 void __wrap_glPopMatrix()
 {
-    TRANSFORM(put(POPMATRIX))
+    STATE(put(POPMATRIX))
     __real_glPopMatrix();
 }
 void __wrap_glMatrixMode(GLenum mode)
 {
-    TRANSFORM(put(MATRIXMODE, mode))
+    STATE(put(MATRIXMODE, mode))
     __real_glMatrixMode(mode);
 }
 void __wrap_glLoadIdentity()
 {
-    TRANSFORM(put(LOADIDENTITY))
+    STATE(put(LOADIDENTITY))
     __real_glLoadIdentity();
 }
 void __wrap_glBlendFunc(GLenum source, GLenum destination)
 {
-    INTERCEPT(put(BLENDFUNC, source, destination))
+    STATE(put(BLENDFUNC, source, destination))
     __real_glBlendFunc(source, destination);
 }
 void __wrap_glTexEnvf(GLenum which, GLenum name, GLfloat value)
 {
-    INTERCEPT(put(TEXENVF, which, name, value))
+    STATE(put(TEXENVF, which, name, value))
     __real_glTexEnvf(which, name, value);
 }
 void __wrap_glTexEnvi(GLenum which, GLenum name, GLint value)
 {
-    INTERCEPT(put(TEXENVI, which, name, static_cast<float>(value)))
+    STATE(put(TEXENVI, which, name, static_cast<float>(value)))
     __real_glTexEnvi(which, name, value);
 }
 void __wrap_glEnable(GLenum capability)
 {
-    INTERCEPT(put(ENABLE, capability))
+    STATE(put(ENABLE, capability))
     __real_glEnable(capability);
 }
 void __wrap_glClear(GLbitfield mask)
@@ -362,14 +364,13 @@ void __wrap_glClear(GLbitfield mask)
 }
 void __wrap_glFrustum(GLdouble l, GLdouble r, GLdouble b, GLdouble t, GLdouble n, GLdouble f)
 {
-    TRANSFORM(put(FRUSTUM, putDoubles({l, r, b, t, n, f})))
+    STATE(put(FRUSTUM, putDoubles({l, r, b, t, n, f})))
     __real_glFrustum(l, r, b, t, n, f);
 }
-// Answered by the driver muted or not, as the other reads: what the drawing
-// reads this way is mostly the matrices, which a muted frame sets too.
+// Answered by the driver muted or not, as the other reads.
 void __wrap_glGetFloatv(GLenum name, GLfloat* values)
 {
-    TRANSFORM(put(GETFLOAT, name))
+    STATE(put(GETFLOAT, name))
     __real_glGetFloatv(name, values);
 }
 GLenum __wrap_glGetError()
@@ -383,7 +384,7 @@ GLenum __wrap_glGetError()
 }
 void __wrap_gluOrtho2D(GLdouble l, GLdouble r, GLdouble b, GLdouble t)
 {
-    TRANSFORM(put(ORTHO2D, putDoubles({l, r, b, t})))
+    STATE(put(ORTHO2D, putDoubles({l, r, b, t})))
     __real_gluOrtho2D(l, r, b, t);
 }
 void __wrap_SDL_GL_SwapBuffers()
@@ -397,47 +398,47 @@ void __wrap_SDL_GL_SwapBuffers()
 // State that the drawing sets for a while and puts back.
 void __wrap_glDisable(GLenum capability)
 {
-    INTERCEPT(put(DISABLE, capability))
+    STATE(put(DISABLE, capability))
     __real_glDisable(capability);
 }
 void __wrap_glDepthFunc(GLenum function)
 {
-    INTERCEPT(put(DEPTHFUNC, function))
+    STATE(put(DEPTHFUNC, function))
     __real_glDepthFunc(function);
 }
 void __wrap_glDepthMask(GLboolean on)
 {
-    INTERCEPT(put(DEPTHMASK, on))
+    STATE(put(DEPTHMASK, on))
     __real_glDepthMask(on);
 }
 void __wrap_glDepthRange(GLclampd nearest, GLclampd farthest)
 {
-    INTERCEPT(put(DEPTHRANGE, putDoubles({nearest, farthest})))
+    STATE(put(DEPTHRANGE, putDoubles({nearest, farthest})))
     __real_glDepthRange(nearest, farthest);
 }
 void __wrap_glColorMask(GLboolean r, GLboolean g, GLboolean b, GLboolean a)
 {
-    INTERCEPT(put(COLORMASK, (r ? 1u : 0u) | (g ? 2u : 0u) | (b ? 4u : 0u) | (a ? 8u : 0u)))
+    STATE(put(COLORMASK, (r ? 1u : 0u) | (g ? 2u : 0u) | (b ? 4u : 0u) | (a ? 8u : 0u)))
     __real_glColorMask(r, g, b, a);
 }
 void __wrap_glLineWidth(GLfloat width)
 {
-    INTERCEPT(put(LINEWIDTH, 0, 0, width))
+    STATE(put(LINEWIDTH, 0, 0, width))
     __real_glLineWidth(width);
 }
 void __wrap_glPointSize(GLfloat size)
 {
-    INTERCEPT(put(POINTSIZE, 0, 0, size))
+    STATE(put(POINTSIZE, 0, 0, size))
     __real_glPointSize(size);
 }
 void __wrap_glPushAttrib(GLbitfield mask)
 {
-    INTERCEPT(put(PUSHATTRIB, mask))
+    STATE(put(PUSHATTRIB, mask))
     __real_glPushAttrib(mask);
 }
 void __wrap_glPopAttrib()
 {
-    INTERCEPT(put(POPATTRIB))
+    STATE(put(POPATTRIB))
     __real_glPopAttrib();
 }
 
@@ -489,32 +490,32 @@ void __wrap_glEnableClientState(GLenum which)
 {
     if (int k = arrayOf(which); k >= 0)
         clientArrays[k].enabled = true;
-    INTERCEPT(put(ENABLECLIENTSTATE, which))
+    STATE(put(ENABLECLIENTSTATE, which))
     __real_glEnableClientState(which);
 }
 void __wrap_glDisableClientState(GLenum which)
 {
     if (int k = arrayOf(which); k >= 0)
         clientArrays[k].enabled = false;
-    INTERCEPT(put(DISABLECLIENTSTATE, which))
+    STATE(put(DISABLECLIENTSTATE, which))
     __real_glDisableClientState(which);
 }
 void __wrap_glVertexPointer(GLint components, GLenum type, GLsizei stride, const void* data)
 {
     setClientArray(0, components, type, stride, data);
-    INTERCEPT(put(VERTEXPOINTER, static_cast<uint32_t>(components)))
+    STATE(put(VERTEXPOINTER, static_cast<uint32_t>(components)))
     __real_glVertexPointer(components, type, stride, data);
 }
 void __wrap_glColorPointer(GLint components, GLenum type, GLsizei stride, const void* data)
 {
     setClientArray(1, components, type, stride, data);
-    INTERCEPT(put(COLORPOINTER, static_cast<uint32_t>(components)))
+    STATE(put(COLORPOINTER, static_cast<uint32_t>(components)))
     __real_glColorPointer(components, type, stride, data);
 }
 void __wrap_glTexCoordPointer(GLint components, GLenum type, GLsizei stride, const void* data)
 {
     setClientArray(2, components, type, stride, data);
-    INTERCEPT(put(TEXCOORDPOINTER, static_cast<uint32_t>(components)))
+    STATE(put(TEXCOORDPOINTER, static_cast<uint32_t>(components)))
     __real_glTexCoordPointer(components, type, stride, data);
 }
 void __wrap_glDrawArrays(GLenum mode, GLint first, GLsizei count)

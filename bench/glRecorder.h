@@ -57,9 +57,10 @@ struct Counts {
 void startRecording(Frame& frame);
 /// Stops recording; the calls go straight to the driver again.
 void stopRecording();
-/// While on, every wrapped drawing and state call is dropped before it reaches
-/// the driver (the state reads, the matrix calls and the set-up calls still go
-/// through, so the drawing sees the view it would): the game's work without its
+/// While on, every wrapped drawing call (the vertices, the array draws, the
+/// clear and the swap) is dropped before it reaches the driver; the state
+/// calls, the state reads and the set-up calls still go through, so that the
+/// drawing reads the state and the view it would: the game's work without its
 /// drawing. Not while recording.
 void mute(bool on);
 /// While on, the buffer swap is dropped and every other call goes to the driver:

@@ -1,6 +1,6 @@
 // The benchmark's call recorder against the live drawing of the shipped game:
 // a replayed frame leaves the driver's state as the live frame left it and
-// draws the same picture, and a muted frame leaves the state as it was.
+// draws the same picture, and a muted frame sets and leaves the state as the live one.
 #include "glRecorder.h"
 #include "glRecorderOps.h"
 
@@ -156,10 +156,10 @@ TEST(GlRecorder, ReplayLeavesTheStateOfTheLiveFrameAndDrawsItsPicture)
     glrec::replay(drawing);
     EXPECT_TRUE(framePixels() == afterLive) << "the picture drawn after a replay differs";
 
-    // Muted, the frame's drawing calls never reach the driver, and the state
-    // they would have changed and put back stays as it was; its matrix calls
-    // do, so that its drawing reads the view (the window's projection, the
-    // same every frame, stands for it, wiped beforehand).
+    // Muted, the frame's drawing calls never reach the driver; its state
+    // calls do, so that its drawing reads the state and the view the live
+    // frame would (the window's projection, the same every frame, stands for
+    // them, wiped beforehand), and it leaves the state as the live frame did.
     glrec::replay(frame);
     const std::vector<float> liveProjection = projection();
     GLint mode = GL_MODELVIEW;
