@@ -30,20 +30,12 @@ bool swapSkipped = false;
         record;                    \
     }
 
-// A read of the driver's state: recorded, and always answered by the driver,
-// muted or not, so that the drawing chooses as it would with the calls going
-// through.
-#define READ(record)               \
-    if (wrapMode == RECORD) {          \
-        record;                    \
-    }
-
 // A change of the driver's state (a capability, the blending, the bound
-// texture, the matrices, the arrays' pointers) or a read of the matrices:
-// recorded, and always passed on, muted or not, so that a muted frame's
-// drawing reads the state and the view the live frame would and takes the same
-// paths (the sprite pass leaves out what lies beyond the view, and parts the
-// squares by whether the blending adds); only the drawing itself is dropped.
+// texture, the matrices, the arrays' pointers) or a read of it: recorded, and
+// always passed on, muted or not, so that a muted frame's drawing reads the
+// state and the view the live frame would and takes the same paths (the sprite
+// pass leaves out what lies beyond the view, and parts the squares by whether
+// the blending adds); only the drawing itself is dropped.
 #define STATE(record)          \
     if (wrapMode == RECORD) {          \
         record;                    \
@@ -445,42 +437,42 @@ void __wrap_glPopAttrib()
 // Reads of the state, answered by the driver in every mode.
 GLboolean __wrap_glIsEnabled(GLenum capability)
 {
-    READ(put(ISENABLED, capability))
+    STATE(put(ISENABLED, capability))
     return __real_glIsEnabled(capability);
 }
 void __wrap_glGetIntegerv(GLenum name, GLint* values)
 {
-    READ(put(GETINTEGER, name))
+    STATE(put(GETINTEGER, name))
     __real_glGetIntegerv(name, values);
 }
 void __wrap_glGetBooleanv(GLenum name, GLboolean* values)
 {
-    READ(put(GETBOOLEAN, name))
+    STATE(put(GETBOOLEAN, name))
     __real_glGetBooleanv(name, values);
 }
 void __wrap_glGetTexEnviv(GLenum which, GLenum name, GLint* values)
 {
-    READ(put(GETTEXENVI, which, name))
+    STATE(put(GETTEXENVI, which, name))
     __real_glGetTexEnviv(which, name, values);
 }
 void __wrap_glGetTexEnvfv(GLenum which, GLenum name, GLfloat* values)
 {
-    READ(put(GETTEXENVF, which, name))
+    STATE(put(GETTEXENVF, which, name))
     __real_glGetTexEnvfv(which, name, values);
 }
 void __wrap_glGetTexParameteriv(GLenum which, GLenum name, GLint* values)
 {
-    READ(put(GETTEXPARAMI, which, name))
+    STATE(put(GETTEXPARAMI, which, name))
     __real_glGetTexParameteriv(which, name, values);
 }
 void __wrap_glGetTexParameterfv(GLenum which, GLenum name, GLfloat* values)
 {
-    READ(put(GETTEXPARAMF, which, name))
+    STATE(put(GETTEXPARAMF, which, name))
     __real_glGetTexParameterfv(which, name, values);
 }
 void __wrap_glGetTexLevelParameteriv(GLenum which, GLint level, GLenum name, GLint* values)
 {
-    READ(put(GETTEXLEVELI, which, name, static_cast<float>(level)))
+    STATE(put(GETTEXLEVELI, which, name, static_cast<float>(level)))
     __real_glGetTexLevelParameteriv(which, level, name, values);
 }
 
