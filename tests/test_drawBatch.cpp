@@ -83,6 +83,19 @@ void worldScene(const Blending& blending, const GLfloat colour[4])
 const GLfloat RED[4] = {1.0f, 0.0f, 0.0f, 1.0f};
 const GLfloat GREEN[4] = {0.0f, 1.0f, 0.0f, 1.0f};
 
+// The game's camera over centre, turned about the screen axis, with textured
+// sprites blended by source alpha onto the destination weighted by destination.
+void spriteView(point centre, float viewHeight, float turn, GLenum destination)
+{
+    testsupport::gameCamera(centre.x, centre.y, viewHeight);
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, destination);
+    glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glTranslatef(0.0f, 0.0f, -1.0f);
+    glRotatef(turn, 0.0f, 0.0f, 1.0f);
+}
+
 // The pixels where two pictures differ by more than one level in a channel,
 // the first few of them described.
 struct Difference {
@@ -466,13 +479,7 @@ TEST_F(ShippedGame, ABattlesTrailsShowTheSamePictureAcrossAndBeyondTheViewEdge)
                            0.0f});
     for (const Camera& c : cameras) {
         Difference d = drawnBothWays([&] {
-            testsupport::gameCamera(c.centre.x, c.centre.y, c.viewHeight);
-            glEnable(GL_TEXTURE_2D);
-            glEnable(GL_BLEND);
-            glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-            glTranslatef(0.0f, 0.0f, -1.0f);
-            glRotatef(c.turn, 0.0f, 0.0f, 1.0f);
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+            spriteView(c.centre, c.viewHeight, c.turn, GL_ONE);
             drawbatch::SpritePass pass;
             for (size_t k = 0; k < trails.size(); ++k)
                 trails[k].draw(owners[k]);
@@ -570,13 +577,7 @@ TEST_F(ShippedGame, PiecesAcrossAndBeyondTheViewEdgeShowTheSamePicture)
         } after[2];
         int run = 0;
         Difference d = drawnBothWays([&] {
-            testsupport::gameCamera(c.centre.x, c.centre.y, c.viewHeight);
-            glEnable(GL_TEXTURE_2D);
-            glEnable(GL_BLEND);
-            glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-            glTranslatef(0.0f, 0.0f, -1.0f);
-            glRotatef(c.turn, 0.0f, 0.0f, 1.0f);
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+            spriteView(c.centre, c.viewHeight, c.turn, GL_ONE);
             glColor4f(0.0f, 1.0f, 0.0f, 1.0f);
             // A picture left bound before the pass, as a star's is before the ship pass.
             glBindTexture(GL_TEXTURE_2D, textureAt(textures, TEXBLAST));
@@ -650,13 +651,7 @@ TEST_F(ShippedGame, DustLayerDrawnOnlyWhereItShowsIsTheSamePicture)
     ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     auto drawLayer = [](const Camera& c) {
-        testsupport::gameCamera(c.centre.x, c.centre.y, c.viewHeight);
-        glEnable(GL_TEXTURE_2D);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-        glTranslatef(0.0f, 0.0f, -1.0f);
-        glRotatef(c.turn, 0.0f, 0.0f, 1.0f);
+        spriteView(c.centre, c.viewHeight, c.turn, GL_ONE_MINUS_SRC_ALPHA);
         drawbatch::drawRepeatedLayer(textureAt(textures, TEXDUST), -XBOUND, XBOUND, -YBOUND, YBOUND, 20.0f);
     };
     // The picture is cut the second time the layer is drawn batched.
