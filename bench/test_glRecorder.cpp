@@ -168,13 +168,13 @@ TEST(GlRecorder, ReplayLeavesTheStateOfTheLiveFrameAndDrawsItsPicture)
     glLoadIdentity();
     glMatrixMode(static_cast<GLenum>(mode));
     ASSERT_NE(projection(), liveProjection);
-    const Snapshot before = snapshot();
+    glBlendFunc(GL_ONE, GL_ZERO);
     testsupport::captureStdout([&] {
         glrec::mute(true);
         played.frame(16, held);
         glrec::mute(false);
     });
-    expectSame(before, snapshot(), "muted");
+    expectSame(live, snapshot(), "muted");
     EXPECT_EQ(projection(), liveProjection) << "a muted frame did not set the view";
 
     glrec::skipSwap(false);
