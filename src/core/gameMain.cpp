@@ -344,6 +344,14 @@ bool openWindow(const GameSettings& settings)
     // device, the driver's first drawing: some 60 MB), made resident ahead,
     // on a helper, while the window opens.
     warmHeap(64 << 20);
+    // The game draws into the window's own framebuffer. Left to itself, the
+    // 1.2 layer over SDL 2 gives an OpenGL program a framebuffer of its own
+    // and copies it into the window at every swap: some 10 MB more, a copy of
+    // the whole frame each frame, and that copy's shaders built as the first
+    // frame is shown. A frame of another size than the window's is scaled by
+    // the game's own presentation. The layer reads this as it starts; a
+    // player's own setting of it stands. The original SDL 1.2 ignores it.
+    setenv("SDL12COMPAT_OPENGL_SCALING", "0", 0);
     // The game's sound goes through its own library: the windowing library's
     // audio is never used, so it is not started (a few milliseconds, and a
     // start that an unusable audio setting would fail).

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # A replay's shot is the game's frame at its own size whatever the window:
 # replayed in a window scaled wider or taller than the frame, the shot of a
-# marked frame is, pixel for pixel, the one the unscaled window gives.
+# marked frame is, pixel for pixel, the one the unscaled window gives, within
+# one level a channel: the unscaled frame is drawn into the window's own
+# buffer, the scaled one into an offscreen buffer of another pixel layout,
+# which the software renderer blends and filters with other rounding.
 source "$(dirname "$0")/lib.sh" "$1" "$2" "$3" scaledShot
 source "$(dirname "$0")/pixels.sh"
 REPLAYS="$(cd "$(dirname "$0")/../replays" && pwd)"
@@ -31,7 +34,9 @@ for size in 1000x600 640x800; do
   shot_in "$size"
   [ "$(identify -format '%wx%h' "$OUT/$size.png")" = 1280x1024 ] ||
     fail "the shot of a $size window is $(identify -format '%wx%h' "$OUT/$size.png"), not the frame's 1280x1024"
-  differing=$(/usr/bin/compare -metric AE "$OUT/1280x1024.png" "$OUT/$size.png" "$OUT/$size-diff.png" 2>&1 >/dev/null || true)
-  [ "${differing%% *}" = "0" ] || fail "the shot of a $size window differs from the unscaled one in $differing pixels"
+  farthest=$(/usr/bin/convert "$OUT/1280x1024.png" "$OUT/$size.png" -compose difference -composite -separate \
+    -format '%[fx:round(maxima*255)]\n' info: | sort -n | tail -n1)
+  [ -n "$farthest" ] && [ "$farthest" -le 1 ] ||
+    fail "the shot of a $size window differs from the unscaled one by ${farthest:-an unknown number of} levels in a channel"
 done
 echo "scaledShot: passed"
