@@ -31,6 +31,8 @@ enum Step : uint8_t { NOTDUE, REMOVE, SKIP, RUN, SQUARES };
 struct Look {
     Step step;
     uint8_t squares;
+    uint8_t inside;  // of its squares, those wholly inside the view and those across its edge
+    uint8_t edge;
     uint32_t texture;
     uint32_t foundAt;  // the ships the event acts on: where they begin in its chunk's list, and how many
     uint32_t foundCount;
@@ -69,6 +71,12 @@ void lookAt(WorldState& world, const ShipGrid* ships, int now, size_t first, siz
         } else {
             size_t n = timer->readySquares(now, &ready[2 * i], look.texture);
             look.squares = static_cast<uint8_t>(n);
+            look.inside = 0;
+            look.edge = 0;
+            for (size_t k = 0; k < n; ++k) {
+                look.inside += ready[2 * i + k].place == drawbatch::INSIDE;
+                look.edge += ready[2 * i + k].place == drawbatch::EDGE;
+            }
             look.step = n > 0 ? SQUARES : RUN;
             if (n == 0) {
                 timer->findShips(now, world, ships, chunkFound);
@@ -78,16 +86,24 @@ void lookAt(WorldState& world, const ShipGrid* ships, int now, size_t first, siz
     }
 }
 
-// Gathers the ready squares of the looks [first, last), all SQUARES, in runs of one texture.
+// Gathers the ready squares of the looks [first, last), all SQUARES, in runs
+// of one texture: their places are taken now, in order, and the workers copy
+// them there once the pass is over. A run ends with its chunk, so that the
+// copying is shared out in pieces of about the same size.
 void gatherLooks(size_t first, size_t last)
 {
     while (first < last) {
         size_t end = first + 1;
-        while (end < last && looks[end].texture == looks[first].texture && looks[end - 1].squares == 2)
+        size_t inside = looks[first].inside, edge = looks[first].edge;
+        while (end < last && end % GRAIN != 0 && looks[end].texture == looks[first].texture &&
+               looks[end - 1].squares == 2) {
+            inside += looks[end].inside;
+            edge += looks[end].edge;
             ++end;
+        }
         // Squares of one run lie together: every look but perhaps the last has both its slots filled.
         size_t count = 2 * (end - 1 - first) + looks[end - 1].squares;
-        drawbatch::gatherReady(looks[first].texture, &ready[2 * first], count);
+        drawbatch::reserveReady(looks[first].texture, &ready[2 * first], count, inside, edge);
         first = end;
     }
 }
@@ -130,9 +146,12 @@ void runTimer(int now, WorldState& world, ShipSearch search)
     // First what each event of the list as it stands will do, on the workers;
     // then the pass proper, alone and in order, using what they found while no
     // event has been put in before the end of the list.
+    // Grown only: what lies past the events looked at is never read.
     const size_t looked = timers.size();
-    looks.resize(looked);
-    ready.resize(2 * looked);
+    if (looks.size() < looked)
+        looks.resize(looked);
+    if (ready.size() < 2 * looked)
+        ready.resize(2 * looked);
     if (found.size() < (looked + GRAIN - 1) / GRAIN)
         found.resize((looked + GRAIN - 1) / GRAIN);
     workers::forChunks(looked, GRAIN, [&](size_t first, size_t last) { lookAt(world, ships, now, first, last); });
@@ -188,6 +207,8 @@ void runTimer(int now, WorldState& world, ShipSearch search)
             timer->run(now, world, ships);
     }
     gatherPending(std::min(at, looked));
+    // The squares reserved from the looks go to their places while the looks are still there.
+    drawbatch::fillReserved();
     openPass = outer;
     if (removed)
         timers.erase(std::remove(timers.begin(), timers.end(), nullptr), timers.end());
