@@ -26,16 +26,21 @@ OpenPass openPass;
 
 // What the first part of a pass found out about one event of the list, on the
 // workers: what the pass does with it, and the squares it gathers when that
-// is all it does.
+// is all it does. Such events come in runs (tens of thousands of explosions
+// in a battle), which the pass gathers at once without visiting each.
 enum Step : uint8_t { NOTDUE, REMOVE, SKIP, RUN, SQUARES };
 struct Look {
     Step step;
     uint8_t squares;
-    uint8_t inside;  // of its squares, those wholly inside the view and those across its edge
-    uint8_t edge;
     uint32_t texture;
     uint32_t foundAt;  // the ships the event acts on: where they begin in its chunk's list, and how many
     uint32_t foundCount;
+    // For SQUARES: the end of the run of SQUARES looks from this one on whose
+    // squares lie together, all of one texture and in one chunk, and how many
+    // of those squares lie wholly inside the view and how many across its edge.
+    uint32_t runEnd;
+    uint32_t runInside;
+    uint32_t runEdge;
 };
 
 // Kept from pass to pass, so that a frame allocates nothing once they have grown.
@@ -71,11 +76,11 @@ void lookAt(WorldState& world, const ShipGrid* ships, int now, size_t first, siz
         } else {
             size_t n = timer->readySquares(now, &ready[2 * i], look.texture);
             look.squares = static_cast<uint8_t>(n);
-            look.inside = 0;
-            look.edge = 0;
+            look.runInside = 0;
+            look.runEdge = 0;
             for (size_t k = 0; k < n; ++k) {
-                look.inside += ready[2 * i + k].place == drawbatch::INSIDE;
-                look.edge += ready[2 * i + k].place == drawbatch::EDGE;
+                look.runInside += ready[2 * i + k].place == drawbatch::INSIDE;
+                look.runEdge += ready[2 * i + k].place == drawbatch::EDGE;
             }
             look.step = n > 0 ? SQUARES : RUN;
             if (n == 0) {
@@ -84,28 +89,35 @@ void lookAt(WorldState& world, const ShipGrid* ships, int now, size_t first, siz
             }
         }
     }
+    // The runs, from the back: a look's squares and the next one's lie together
+    // when it filled both its slots and the next gathers the same texture.
+    for (size_t i = last; i-- > first;) {
+        Look& look = looks[i];
+        if (look.step != SQUARES)
+            continue;
+        look.runEnd = static_cast<uint32_t>(i + 1);
+        if (i + 1 < last && look.squares == 2) {
+            const Look& next = looks[i + 1];
+            if (next.step == SQUARES && next.texture == look.texture) {
+                look.runEnd = next.runEnd;
+                look.runInside += next.runInside;
+                look.runEdge += next.runEdge;
+            }
+        }
+    }
 }
 
-// Gathers the ready squares of the looks [first, last), all SQUARES, in runs
-// of one texture: their places are taken now, in order, and the workers copy
-// them there once the pass is over. A run ends with its chunk, so that the
-// copying is shared out in pieces of about the same size.
-void gatherLooks(size_t first, size_t last)
+// Gathers the ready squares of the run of looks from first: their places are
+// taken now, in order, and the workers copy them there once the pass is over.
+// Gives the end of the run.
+size_t gatherRun(size_t first)
 {
-    while (first < last) {
-        size_t end = first + 1;
-        size_t inside = looks[first].inside, edge = looks[first].edge;
-        while (end < last && end % GRAIN != 0 && looks[end].texture == looks[first].texture &&
-               looks[end - 1].squares == 2) {
-            inside += looks[end].inside;
-            edge += looks[end].edge;
-            ++end;
-        }
-        // Squares of one run lie together: every look but perhaps the last has both its slots filled.
-        size_t count = 2 * (end - 1 - first) + looks[end - 1].squares;
-        drawbatch::reserveReady(looks[first].texture, &ready[2 * first], count, inside, edge);
-        first = end;
-    }
+    const Look& look = looks[first];
+    const size_t end = look.runEnd;
+    // Every look of a run but perhaps the last has both its slots filled.
+    const size_t count = 2 * (end - 1 - first) + looks[end - 1].squares;
+    drawbatch::reserveReady(look.texture, &ready[2 * first], count, look.runInside, look.runEdge);
+    return end;
 }
 
 } // namespace
@@ -160,19 +172,14 @@ void runTimer(int now, WorldState& world, ShipSearch search)
     openPass = OpenPass{&world, 0, false};
     bool removed = false;
     size_t& at = openPass.at;
-    size_t squaresFrom = 0;  // the first of the run of SQUARES looks not yet gathered
-    auto gatherPending = [&](size_t upTo) {
-        if (squaresFrom < upTo)
-            gatherLooks(squaresFrom, upTo);
-        squaresFrom = upTo;
-    };
     for (; at < timers.size(); ++at) {
         if (!openPass.reordered && at < looked) {
             const Look& look = looks[at];
-            if (look.step == SQUARES)
+            if (look.step == SQUARES) {
+                // Nothing in a run of squares runs or puts in events: on past it.
+                at = gatherRun(at) - 1;
                 continue;
-            gatherPending(at);
-            squaresFrom = at + 1;
+            }
             if (look.step == NOTDUE)
                 break;
             if (look.step == REMOVE) {
@@ -185,12 +192,7 @@ void runTimer(int now, WorldState& world, ShipSearch search)
             continue;
         }
         // Past the events looked at, or once one was put in before the end: each
-        // event by itself from here on. Before the first such step the looks
-        // are still in place, and their squares not yet gathered go first (after
-        // a reordering none are waiting: every run gathers those before it).
-        if (!openPass.reordered)
-            gatherPending(looked);
-        squaresFrom = looked;
+        // event by itself from here on.
         TimerBase* timer = timers[at];
         if (timer == nullptr)
             continue;
@@ -206,7 +208,6 @@ void runTimer(int now, WorldState& world, ShipSearch search)
         if (timer->getStartTime() < now)
             timer->run(now, world, ships);
     }
-    gatherPending(std::min(at, looked));
     // The squares reserved from the looks go to their places while the looks are still there.
     drawbatch::fillReserved();
     openPass = outer;
