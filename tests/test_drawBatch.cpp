@@ -166,19 +166,14 @@ extern "C" Uint32 __wrap_SDL_GetTicks() { return clockGiven ? testClock : __real
 
 namespace {
 
-// The primitive mode and positions of every array of two-float vertices drawn
-// while keepArrays is set, in the order they reached the driver (the linker
-// routes the game's array draws through the wrapper below).
-struct ArrayDrawn {
-    GLenum mode;
-    std::vector<float> positions;
-    bool operator==(const ArrayDrawn& o) const { return mode == o.mode && positions == o.positions; }
-};
-std::vector<ArrayDrawn> arraysDrawn;
+// The positions of every array of two-float vertices drawn while keepArrays
+// is set, in the order they reached the driver (the linker routes the game's
+// array draws through the wrapper below).
+std::vector<std::vector<float>> arraysDrawn;
 bool keepArrays = false;
 
 // Draws with the arrays kept, and gives what reached the driver and the picture.
-std::vector<ArrayDrawn> arraysOf(const std::function<void()>& draw, std::vector<unsigned char>& picture)
+std::vector<std::vector<float>> arraysOf(const std::function<void()>& draw, std::vector<unsigned char>& picture)
 {
     arraysDrawn.clear();
     keepArrays = true;
@@ -197,16 +192,11 @@ extern "C" void __wrap_glDrawArrays(GLenum mode, GLint first, GLsizei count)
     glGetIntegerv(GL_VERTEX_ARRAY_SIZE, &size);
     glGetIntegerv(GL_VERTEX_ARRAY_TYPE, &type);
     glGetIntegerv(GL_VERTEX_ARRAY_STRIDE, &stride);
-    if (keepArrays && glIsEnabled(GL_VERTEX_ARRAY) && size == 2 && type == GL_FLOAT) {
+    if (keepArrays && glIsEnabled(GL_VERTEX_ARRAY) && size == 2 && type == GL_FLOAT && stride == 0) {
         void* at = nullptr;
         glGetPointerv(GL_VERTEX_ARRAY_POINTER, &at);
-        const size_t step = stride == 0 ? 2 * sizeof(float) : static_cast<size_t>(stride);
-        ArrayDrawn drawn{mode, {}};
-        for (GLint i = first; i < first + count; ++i) {
-            const float* v = reinterpret_cast<const float*>(static_cast<const char*>(at) + step * static_cast<size_t>(i));
-            drawn.positions.insert(drawn.positions.end(), v, v + 2);
-        }
-        arraysDrawn.push_back(drawn);
+        const float* v = static_cast<const float*>(at) + 2 * first;
+        arraysDrawn.emplace_back(v, v + 2 * count);
     }
     __real_glDrawArrays(mode, first, count);
 }
@@ -359,65 +349,6 @@ TEST_F(ShippedGame, GatheredShotsAndShipsShowTheSamePictureOnlyWhereOrderCannotS
         EXPECT_GT(testsupport::litPixels(), 2000) << c.name;
         EXPECT_EQ(d.pixels, 0) << c.name << ":" << d.where;
     }
-}
-
-TEST_F(ShippedGame, HomingShotsGuideLinesGatheredShowTheSamePicture)
-{
-    // Homing shots locked on ships inside and beyond the view, their green to
-    // red lines crossing one another and the view's edge: gathered where the
-    // blending adds, all in one array, with the texture and the colour they
-    // leave behind as drawn one by one.
-    WorldState& here = world();
-    here.projectiles.clear();
-    here.ships.clear();
-    const std::vector<shipDataStruct>& types = game->universe->shipTypes;
-    testsupport::captureStdout([&] {
-        for (size_t i = 0; i < 6; ++i)
-            here.ships.push_back(Ship({150.0f + 160.0f * i, i % 2 ? 80.0f : 700.0f}, types[i % types.size()].name,
-                                      static_cast<unsigned>(i % 3), *game->universe));
-    });
-    int homing = -1;
-    for (size_t t = 0; t < WEAPONDATA.size() && homing < 0; ++t)
-        if (WEAPONDATA[t].homingRange > 0.0f)
-            homing = static_cast<int>(t);
-    ASSERT_GE(homing, 0);
-    for (int i = 0; i < 40; ++i) {
-        point at = {200.0f + 13.0f * (i % 8) * (i % 3), 150.0f + 9.0f * (i / 8) * (i % 5)};
-        here.projectiles.push_back(Projectile(at, 0.4f * i, here, homing, 0.0f, 0.0f, 1, {}));
-    }
-    const std::list<Projectile> shots = here.projectiles;
-    for (const Blending& c : BLENDINGS) {
-        struct State {
-            GLint bound = -1;
-            GLfloat colour[4] = {};
-            size_t lineArrays = 0, lineVertices = 0;
-        } after[2];
-        int run = 0;
-        Difference d = drawnBothWays([&] {
-            here.projectiles = shots;
-            worldScene(c, RED);
-            std::vector<unsigned char> unused;
-            State& s = after[run++];
-            for (const ArrayDrawn& a : arraysOf([&] { processProjectiles(here, *game->universe, 16, static_cast<int>(testClock)); }, unused)) {
-                s.lineArrays += a.mode == GL_LINES;
-                s.lineVertices += a.mode == GL_LINES ? a.positions.size() / 2 : 0;
-            }
-            glGetIntegerv(GL_TEXTURE_BINDING_2D, &s.bound);
-            glGetFloatv(GL_CURRENT_COLOR, s.colour);
-        });
-        EXPECT_GT(testsupport::litPixels(), 1000) << c.name;
-        EXPECT_EQ(d.pixels, 0) << c.name << ":" << d.where;
-        EXPECT_EQ(after[0].bound, after[1].bound) << c.name;
-        for (int i = 0; i < 4; ++i)
-            EXPECT_EQ(after[0].colour[i], after[1].colour[i]) << c.name << ", colour channel " << i;
-        EXPECT_EQ(after[0].lineArrays, 0u) << c.name;
-        EXPECT_EQ(after[1].lineArrays, c.destination == GL_ONE ? 1u : 0u) << c.name;
-        if (c.destination == GL_ONE) {
-            EXPECT_EQ(after[1].lineVertices, 2 * shots.size()) << c.name;
-        }
-    }
-    here.projectiles.clear();
-    here.ships.clear();
 }
 
 TEST_F(ShippedGame, GatheredExplosionsAndShockwavesShowTheSamePictureOnlyWhereOrderCannotShow)
@@ -669,8 +600,8 @@ TEST_F(ShippedGame, ExplosionsOfTheEventPassReachTheDriverAsGatheredOneByOne)
     EXPECT_GT(testsupport::litPixels(), 100000);
     ASSERT_EQ(passArrays.size(), eventArrays.size());
     for (size_t i = 0; i < passArrays.size(); ++i)
-        EXPECT_TRUE(passArrays[i] == eventArrays[i]) << "array " << i << " of " << passArrays[i].positions.size() / 2
-                                                     << " and " << eventArrays[i].positions.size() / 2 << " vertices";
+        EXPECT_TRUE(passArrays[i] == eventArrays[i]) << "array " << i << " of " << passArrays[i].size() / 2
+                                                     << " and " << eventArrays[i].size() / 2 << " vertices";
     EXPECT_EQ(compare(byPass, byEvent).pixels, 0);
     for (TimerBase* timer : here.timers)
         delete timer;
@@ -709,12 +640,11 @@ TEST_F(ShippedGame, ReservedSquaresWithWrongCountsStayInTheirPlaces)
             },
             picture);
         ASSERT_EQ(arrays.size(), 1u) << c.name;
-        EXPECT_EQ(arrays[0].positions.size(), 8 * c.inside) << c.name;
+        EXPECT_EQ(arrays[0].size(), 8 * c.inside) << c.name;
         if (right.empty() && c.squares == 40)
             right = picture;
-        if (!right.empty()) {
+        if (!right.empty())
             EXPECT_EQ(compare(right, picture).pixels == 0, c.samePicture) << c.name;
-        }
     }
 }
 

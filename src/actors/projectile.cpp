@@ -69,17 +69,11 @@ int spreadSteps(float spread) {
 
 // The green-to-red line from a homing shot's target to the shot.
 void drawGuideLine(point from, point to) {
-    // Inside the projectile pass the line waits to be drawn with the others.
-    const float green[3] = {0.2f, 1.0f, 0.2f};
-    const float red[3] = {1.0f, 0.2f, 0.2f};
-    if (drawbatch::gatherLine(from, green, to, red)) {
-        return;
-    }
     glBindTexture(GL_TEXTURE_2D, 0);
     glBegin(GL_LINES);
-    glColor3f(green[0], green[1], green[2]);
+    glColor3f(0.2f, 1.0f, 0.2f);
     glVertex2f(from.x, from.y);
-    glColor3f(red[0], red[1], red[2]);
+    glColor3f(1.0f, 0.2f, 0.2f);
     glVertex2f(to.x, to.y);
     glEnd();
 }

@@ -64,16 +64,9 @@ uint32_t openProgram = 0;
 size_t ribbonStart = 0;
 bool joined = false;
 
-// The colour the last gathered ribbon or line left current, set again once they are drawn.
-float gatheredColour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-bool gatheredColourSet = false;
-
-// The untextured lines of the open pass, two vertices each: position x, y and colour r, g, b, a.
-struct LineVertex {
-    float position[2];
-    float colour[4];
-};
-std::vector<LineVertex> lines;
+// The colour the last gathered ribbon left current, set again once the strips are drawn.
+float ribbonColour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+bool ribbonColourSet = false;
 
 // The view of the open pass as a rectangle of the plane z = 0, where the
 // matrices map that plane onto the window without turning or tilting it (the
@@ -331,22 +324,6 @@ Strip& stripFor(uint32_t program)
     return strip;
 }
 
-// The gathered lines as one vertex array, texture 0 bound (as each line bound it); the current colour is left undefined.
-void flushLines()
-{
-    if (lines.empty())
-        return;
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
-    glVertexPointer(2, GL_FLOAT, sizeof(LineVertex), lines[0].position);
-    glColorPointer(4, GL_FLOAT, sizeof(LineVertex), lines[0].colour);
-    glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(lines.size()));
-    glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
-    lines.clear();
-}
-
 void flushStrips()
 {
     static std::vector<drawbatch::RibbonVertex> inside;
@@ -362,11 +339,10 @@ void flushStrips()
         strip.edgeVertices.clear();
     }
     stripsInUse = 0;
-    flushLines();
-    // The colour stays the last ribbon's or line's, as if each had been drawn vertex by vertex.
-    if (gatheredColourSet)
-        glColor4fv(gatheredColour);
-    gatheredColourSet = false;
+    // The colour stays the last ribbon's, as if each had been drawn vertex by vertex.
+    if (ribbonColourSet)
+        glColor4fv(ribbonColour);
+    ribbonColourSet = false;
 }
 
 // Squares whose places in a bucket were taken before they were copied there:
@@ -572,19 +548,6 @@ void fillReserved()
     reserved.clear();
 }
 
-bool gatherLine(point from, const float fromColour[3], point to, const float toColour[3])
-{
-    if (!gathering)
-        return false;
-    lines.push_back({{from.x, from.y}, {fromColour[0], fromColour[1], fromColour[2], 1.0f}});
-    lines.push_back({{to.x, to.y}, {toColour[0], toColour[1], toColour[2], 1.0f}});
-    glBindTexture(GL_TEXTURE_2D, 0);
-    std::copy(lines.back().colour, lines.back().colour + 4, gatheredColour);
-    gatheredColourSet = true;
-    glColor4fv(gatheredColour);
-    return true;
-}
-
 bool viewUpright() { return gathering && upright; }
 
 std::vector<RibbonVertex>* beginRibbon(uint32_t program)
@@ -625,9 +588,9 @@ void endRibbon()
     const float margin = 0.01f;
     // A ribbon that may reach the edge of the view is parted at the end of the pass.
     // The colour stays current after the ribbon, as if it had been drawn.
-    std::copy(strip.back().colour, strip.back().colour + 4, gatheredColour);
-    gatheredColourSet = true;
-    glColor4fv(gatheredColour);
+    std::copy(strip.back().colour, strip.back().colour + 4, ribbonColour);
+    ribbonColourSet = true;
+    glColor4fv(ribbonColour);
     if (!placeOfBox(x0 - margin, x1 + margin, y0 - margin, y1 + margin).inside) {
         appendJoined(openRibbon->edgeVertices, &strip[ribbonStart], count);
         strip.resize(ribbonStart - (joined ? 4 : 0));

@@ -60,12 +60,6 @@ void reserveReady(uint32_t texture, const ReadySquare* squares, size_t count, si
 /// Copies every reserved square into its place, shared out over the workers; the end of the pass does it too.
 void fillReserved();
 
-/// Gathers an untextured line of the open pass from one end to the other, each
-/// end of its colour as glColor3f gives it, and leaves texture 0 bound and the
-/// far end's colour current as drawing it would; false when no pass gathers
-/// it, and the caller draws it itself.
-bool gatherLine(point from, const float fromColour[3], point to, const float toColour[3]);
-
 // A vertex of a shader-shaped ribbon: position x, y, z, w and colour r, g, b, a,
 // as the ribbon's program reads them.
 struct RibbonVertex {
