@@ -643,8 +643,9 @@ TEST_F(ShippedGame, ReservedSquaresWithWrongCountsStayInTheirPlaces)
         EXPECT_EQ(arrays[0].size(), 8 * c.inside) << c.name;
         if (right.empty() && c.squares == 40)
             right = picture;
-        if (!right.empty())
+        if (!right.empty()) {
             EXPECT_EQ(compare(right, picture).pixels == 0, c.samePicture) << c.name;
+        }
     }
 }
 
