@@ -561,9 +561,9 @@ TEST_F(ShippedGame, TheShippedFrameIsTheSamePictureBatched)
 TEST_F(ShippedGame, ExplosionsOfTheEventPassReachTheDriverAsGatheredOneByOne)
 {
     // Thousands of explosions of every age across and beyond the view's edge,
-    // shockwave rings among them: the pass lets the workers copy the squares
-    // to the places it took for them, and what reaches the driver must be the
-    // very arrays the events give when each gathers its own squares in turn.
+    // shockwave rings among them: the pass gathers the runs of squares the
+    // workers made ready at once, and what reaches the driver must be the very
+    // arrays the events give when each gathers its own squares in turn.
     WorldState& here = world();
     here.ships.clear();
     const int now = static_cast<int>(testClock) + 5000;
@@ -606,47 +606,6 @@ TEST_F(ShippedGame, ExplosionsOfTheEventPassReachTheDriverAsGatheredOneByOne)
     for (TimerBase* timer : here.timers)
         delete timer;
     here.timers.clear();
-}
-
-TEST_F(ShippedGame, ReservedSquaresWithWrongCountsStayInTheirPlaces)
-{
-    // Squares whose places were taken by counts that are wrong: too many
-    // places are filled with squares without area (not with what a longer
-    // row left there before), too few lose the squares that do not fit, and
-    // nothing is written beyond them.
-    std::vector<drawbatch::ReadySquare> squares;
-    for (int i = 0; i < 60; ++i)
-        squares.push_back(drawbatch::readySquare({300.0f + 9.0f * static_cast<float>(i), 300.0f}, 12.0f, 0.0f, 1.0f));
-    const uint32_t texture = textureAt(textures, TEXEXPLOSION);
-    struct Case {
-        const char* name;
-        size_t squares;  // the first squares of the row, all wholly inside the view
-        size_t inside;   // places taken for them
-        bool samePicture;  // as the right count of the first 40
-    };
-    const Case cases[] = {{"the longer row", 60, 60, false},
-                          {"right", 40, 40, true},
-                          {"too many", 40, 55, true},
-                          {"too few", 40, 25, false}};
-    std::vector<unsigned char> right;
-    for (const Case& c : cases) {
-        std::vector<unsigned char> picture;
-        const auto arrays = arraysOf(
-            [&] {
-                worldScene(BLENDINGS[0], GREEN);
-                drawbatch::SpritePass pass;
-                ASSERT_TRUE(drawbatch::gatheringSquares());
-                drawbatch::reserveReady(texture, squares.data(), c.squares, c.inside, 0);
-            },
-            picture);
-        ASSERT_EQ(arrays.size(), 1u) << c.name;
-        EXPECT_EQ(arrays[0].size(), 8 * c.inside) << c.name;
-        if (right.empty() && c.squares == 40)
-            right = picture;
-        if (!right.empty()) {
-            EXPECT_EQ(compare(right, picture).pixels == 0, c.samePicture) << c.name;
-        }
-    }
 }
 
 TEST_F(ShippedGame, PiecesAcrossAndBeyondTheViewEdgeShowTheSamePicture)

@@ -2,8 +2,6 @@
 // arrays, and runs of squares in one glBegin.
 #include "drawBatch.h"
 
-#include "workers.h"
-
 #include <GL/glew.h>
 
 #include <algorithm>
@@ -13,11 +11,6 @@
 
 namespace {
 
-using drawbatch::BEYOND;
-using drawbatch::EDGE;
-using drawbatch::INSIDE;
-using drawbatch::Place;
-
 bool batching = true;
 
 // The squares of one texture gathered in the open pass: four corners each, as
@@ -26,8 +19,6 @@ bool batching = true;
 // Laid out as 8 floats in a row, so that a vector of them is one vertex array.
 // The texture corners are the same for every square and come from one array.
 struct Corners {
-    // Left unset: room made for squares is written before it is drawn.
-    Corners() {}
     float v[8];
 };
 static_assert(sizeof(Corners) == 8 * sizeof(float), "corners packed as one array");
@@ -86,6 +77,9 @@ View view;
 // world camera puts the plane just beyond its near plane).
 const double VIEWMARGIN = 1e-3;
 const double DEPTHMARGIN = 1e-5;
+
+// Where a piece lies against the view: inside, crossing its edge, or beyond it.
+enum Place { INSIDE, EDGE, BEYOND };
 
 // The place of a box, and the sides of the view it lies wholly beyond (one bit a side).
 struct BoxPlace {
@@ -345,50 +339,12 @@ void flushStrips()
     ribbonColourSet = false;
 }
 
-// Squares whose places in a bucket were taken before they were copied there:
-// the bucket, where the squares are, and the first of their places on each side of the view's edge.
-struct Reserved {
-    size_t bucket;
-    const drawbatch::ReadySquare* squares;
-    size_t count;
-    size_t insideAt, insideCount;
-    size_t edgeAt, edgeCount;
-};
-std::vector<Reserved> reserved;
-// Reservations a worker takes at a time: each holds at most a few hundred squares.
-const size_t RESERVEDGRAIN = 4;
-
-// Copies the squares of one reservation into its places, never past them; a
-// place its squares do not fill (counts that were wrong) gets a square without area.
-void fill(const Reserved& r)
-{
-    Bucket& bucket = buckets[r.bucket];
-    Corners* inside = bucket.corners.data() + r.insideAt;
-    Corners* edge = bucket.edgeCorners.data() + r.edgeAt;
-    Corners* const insideEnd = inside + r.insideCount;
-    Corners* const edgeEnd = edge + r.edgeCount;
-    for (size_t i = 0; i < r.count; ++i) {
-        const drawbatch::ReadySquare& q = r.squares[i];
-        if (q.place == INSIDE && inside < insideEnd)
-            std::copy(q.corners, q.corners + 8, (inside++)->v);
-        else if (q.place == EDGE && edge < edgeEnd)
-            std::copy(q.corners, q.corners + 8, (edge++)->v);
-    }
-    auto blank = [](Corners* from, Corners* to) {
-        for (; from < to; ++from)
-            std::fill(from->v, from->v + 8, 0.0f);
-    };
-    blank(inside, insideEnd);
-    blank(edge, edgeEnd);
-}
-
 void flush()
 {
     flushStrips();
     if (!squaresGathered)
         return;
     squaresGathered = false;
-    drawbatch::fillReserved();
     reportError();
     for (size_t i = 0; i < bucketsInUse; ++i) {
         Bucket& bucket = buckets[i];
@@ -520,32 +476,6 @@ void gatherReady(uint32_t texture, const ReadySquare* squares, size_t count)
         std::copy(q.corners, q.corners + 8, corners.v);
         (q.place == INSIDE ? bucket->corners : bucket->edgeCorners).push_back(corners);
     }
-}
-
-void reserveReady(uint32_t texture, const ReadySquare* squares, size_t count, size_t inside, size_t edge)
-{
-    if (count == 0)
-        return;
-    squaresGathered = true;
-    // A texture whose squares all lie beyond the view gets no bucket.
-    if (inside + edge == 0)
-        return;
-    Bucket& bucket = bucketFor(texture);
-    reserved.push_back(Reserved{static_cast<size_t>(&bucket - buckets.data()), squares, count, bucket.corners.size(),
-                                inside, bucket.edgeCorners.size(), edge});
-    bucket.corners.resize(bucket.corners.size() + inside);
-    bucket.edgeCorners.resize(bucket.edgeCorners.size() + edge);
-}
-
-void fillReserved()
-{
-    if (reserved.empty())
-        return;
-    workers::forChunks(reserved.size(), RESERVEDGRAIN, [](size_t first, size_t last) {
-        for (size_t i = first; i < last; ++i)
-            fill(reserved[i]);
-    });
-    reserved.clear();
 }
 
 bool viewUpright() { return gathering && upright; }

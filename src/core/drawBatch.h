@@ -36,10 +36,6 @@ public:
 /// gathers it, and the caller draws it itself.
 bool gatherSquare(uint32_t texture, point centre, float s, float degrees, float axisZ);
 
-// Where a piece lies against the view of the open pass: wholly inside it,
-// across its edge (where the driver must clip it), or wholly beyond it.
-enum Place : uint8_t { INSIDE, EDGE, BEYOND };
-
 // A square made ready for gathering apart from the pass: its corners as
 // gatherSquare computes them, and where it lies against the view.
 struct ReadySquare {
@@ -53,12 +49,6 @@ bool gatheringSquares();
 ReadySquare readySquare(point centre, float s, float degrees, float axisZ);
 /// Gathers ready squares of a (non-zero) texture in order, as gatherSquare would have gathered them.
 void gatherReady(uint32_t texture, const ReadySquare* squares, size_t count);
-/// Takes the places gatherReady would give these squares, inside of them lying
-/// wholly inside the view and edge across its edge, and leaves the copying to
-/// fillReserved; the squares must stay where they are until then.
-void reserveReady(uint32_t texture, const ReadySquare* squares, size_t count, size_t inside, size_t edge);
-/// Copies every reserved square into its place, shared out over the workers; the end of the pass does it too.
-void fillReserved();
 
 // A vertex of a shader-shaped ribbon: position x, y, z, w and colour r, g, b, a,
 // as the ribbon's program reads them.

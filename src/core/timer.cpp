@@ -36,11 +36,8 @@ struct Look {
     uint32_t foundAt;  // the ships the event acts on: where they begin in its chunk's list, and how many
     uint32_t foundCount;
     // For SQUARES: the end of the run of SQUARES looks from this one on whose
-    // squares lie together, all of one texture and in one chunk, and how many
-    // of those squares lie wholly inside the view and how many across its edge.
+    // squares lie together, all of one texture and in one chunk.
     uint32_t runEnd;
-    uint32_t runInside;
-    uint32_t runEdge;
 };
 
 // Kept from pass to pass, so that a frame allocates nothing once they have grown.
@@ -76,12 +73,6 @@ void lookAt(WorldState& world, const ShipGrid* ships, int now, size_t first, siz
         } else {
             size_t n = timer->readySquares(now, &ready[2 * i], look.texture);
             look.squares = static_cast<uint8_t>(n);
-            look.runInside = 0;
-            look.runEdge = 0;
-            for (size_t k = 0; k < n; ++k) {
-                look.runInside += ready[2 * i + k].place == drawbatch::INSIDE;
-                look.runEdge += ready[2 * i + k].place == drawbatch::EDGE;
-            }
             look.step = n > 0 ? SQUARES : RUN;
             if (n == 0) {
                 timer->findShips(now, world, ships, chunkFound);
@@ -98,25 +89,20 @@ void lookAt(WorldState& world, const ShipGrid* ships, int now, size_t first, siz
         look.runEnd = static_cast<uint32_t>(i + 1);
         if (i + 1 < last && look.squares == 2) {
             const Look& next = looks[i + 1];
-            if (next.step == SQUARES && next.texture == look.texture) {
+            if (next.step == SQUARES && next.texture == look.texture)
                 look.runEnd = next.runEnd;
-                look.runInside += next.runInside;
-                look.runEdge += next.runEdge;
-            }
         }
     }
 }
 
-// Gathers the ready squares of the run of looks from first: their places are
-// taken now, in order, and the workers copy them there once the pass is over.
-// Gives the end of the run.
+// Gathers the ready squares of the run of looks from first, in order, and gives the end of the run.
 size_t gatherRun(size_t first)
 {
     const Look& look = looks[first];
     const size_t end = look.runEnd;
     // Every look of a run but perhaps the last has both its slots filled.
     const size_t count = 2 * (end - 1 - first) + looks[end - 1].squares;
-    drawbatch::reserveReady(look.texture, &ready[2 * first], count, look.runInside, look.runEdge);
+    drawbatch::gatherReady(look.texture, &ready[2 * first], count);
     return end;
 }
 
@@ -208,8 +194,6 @@ void runTimer(int now, WorldState& world, ShipSearch search)
         if (timer->getStartTime() < now)
             timer->run(now, world, ships);
     }
-    // The squares reserved from the looks go to their places while the looks are still there.
-    drawbatch::fillReserved();
     openPass = outer;
     if (removed)
         timers.erase(std::remove(timers.begin(), timers.end(), nullptr), timers.end());
