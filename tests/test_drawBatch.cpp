@@ -598,6 +598,7 @@ TEST_F(ShippedGame, ExplosionsOfTheEventPassReachTheDriverAsGatheredOneByOne)
         },
         byEvent);
     EXPECT_GT(testsupport::litPixels(), 100000);
+    ASSERT_FALSE(passArrays.empty());
     ASSERT_EQ(passArrays.size(), eventArrays.size());
     for (size_t i = 0; i < passArrays.size(); ++i)
         EXPECT_TRUE(passArrays[i] == eventArrays[i]) << "array " << i << " of " << passArrays[i].size() / 2
