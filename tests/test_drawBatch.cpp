@@ -164,6 +164,43 @@ extern "C" void __wrap_SDL_GL_SwapBuffers()
 extern "C" Uint32 __real_SDL_GetTicks();
 extern "C" Uint32 __wrap_SDL_GetTicks() { return clockGiven ? testClock : __real_SDL_GetTicks(); }
 
+namespace {
+
+// The positions of every array of two-float vertices drawn while keepArrays
+// is set, in the order they reached the driver (the linker routes the game's
+// array draws through the wrapper below).
+std::vector<std::vector<float>> arraysDrawn;
+bool keepArrays = false;
+
+// Draws with the arrays kept, and gives what reached the driver and the picture.
+std::vector<std::vector<float>> arraysOf(const std::function<void()>& draw, std::vector<unsigned char>& picture)
+{
+    arraysDrawn.clear();
+    keepArrays = true;
+    draw();
+    keepArrays = false;
+    picture = frameBuffer();
+    return arraysDrawn;
+}
+
+} // namespace
+
+extern "C" void __real_glDrawArrays(GLenum mode, GLint first, GLsizei count);
+extern "C" void __wrap_glDrawArrays(GLenum mode, GLint first, GLsizei count)
+{
+    GLint size = 0, type = 0, stride = -1;
+    glGetIntegerv(GL_VERTEX_ARRAY_SIZE, &size);
+    glGetIntegerv(GL_VERTEX_ARRAY_TYPE, &type);
+    glGetIntegerv(GL_VERTEX_ARRAY_STRIDE, &stride);
+    if (keepArrays && glIsEnabled(GL_VERTEX_ARRAY) && size == 2 && type == GL_FLOAT && stride == 0) {
+        void* at = nullptr;
+        glGetPointerv(GL_VERTEX_ARRAY_POINTER, &at);
+        const float* v = static_cast<const float*>(at) + 2 * first;
+        arraysDrawn.emplace_back(v, v + 2 * count);
+    }
+    __real_glDrawArrays(mode, first, count);
+}
+
 TEST(DrawBatch, FrameTimeGraphLightsTheSamePixels)
 {
     struct Case {
@@ -519,6 +556,57 @@ TEST_F(ShippedGame, TheShippedFrameIsTheSamePictureBatched)
     // The frames really are pictures, and they change from frame to frame.
     EXPECT_GT(compare(framesShown[1], framesShown[2]).pixels, 1000);
     EXPECT_EQ(d.pixels, 0) << d.where;
+}
+
+TEST_F(ShippedGame, ExplosionsOfTheEventPassReachTheDriverAsGatheredOneByOne)
+{
+    // Thousands of explosions of every age across and beyond the view's edge,
+    // shockwave rings among them: the pass gathers the runs of squares the
+    // workers made ready at once, and what reaches the driver must be the very
+    // arrays the events give when each gathers its own squares in turn.
+    WorldState& here = world();
+    here.ships.clear();
+    const int now = static_cast<int>(testClock) + 5000;
+    auto stage = [&] {
+        for (TimerBase* timer : here.timers)
+            delete timer;
+        here.timers.clear();
+        seedRandom(11);
+        for (int i = 0; i < 3000; ++i) {
+            point at = {-400.0f + 29.0f * static_cast<float>(i % 60), -300.0f + 23.0f * static_cast<float>(i / 60)};
+            int born = now - 1 - (i * 37) % 999;
+            standardExplosion(at, here, born);
+            if (i % 700 == 350)
+                here.timers.push_back(new TShockwave(0, born + 2000, 200, born - 300, 2000, at));
+        }
+    };
+    std::vector<unsigned char> byPass, byEvent;
+    stage();
+    const auto passArrays = arraysOf(
+        [&] {
+            worldScene(BLENDINGS[0], GREEN);
+            runTimer(now, here);
+        },
+        byPass);
+    stage();
+    const auto eventArrays = arraysOf(
+        [&] {
+            worldScene(BLENDINGS[0], GREEN);
+            drawbatch::SpritePass pass;
+            for (TimerBase* timer : here.timers)
+                timer->execute(now, here);
+        },
+        byEvent);
+    EXPECT_GT(testsupport::litPixels(), 100000);
+    ASSERT_FALSE(passArrays.empty());
+    ASSERT_EQ(passArrays.size(), eventArrays.size());
+    for (size_t i = 0; i < passArrays.size(); ++i)
+        EXPECT_TRUE(passArrays[i] == eventArrays[i]) << "array " << i << " of " << passArrays[i].size() / 2
+                                                     << " and " << eventArrays[i].size() / 2 << " vertices";
+    EXPECT_EQ(compare(byPass, byEvent).pixels, 0);
+    for (TimerBase* timer : here.timers)
+        delete timer;
+    here.timers.clear();
 }
 
 TEST_F(ShippedGame, PiecesAcrossAndBeyondTheViewEdgeShowTheSamePicture)

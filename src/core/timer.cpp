@@ -26,7 +26,8 @@ OpenPass openPass;
 
 // What the first part of a pass found out about one event of the list, on the
 // workers: what the pass does with it, and the squares it gathers when that
-// is all it does.
+// is all it does. Such events come in runs (tens of thousands of explosions
+// in a battle), which the pass gathers at once without visiting each.
 enum Step : uint8_t { NOTDUE, REMOVE, SKIP, RUN, SQUARES };
 struct Look {
     Step step;
@@ -34,6 +35,9 @@ struct Look {
     uint32_t texture;
     uint32_t foundAt;  // the ships the event acts on: where they begin in its chunk's list, and how many
     uint32_t foundCount;
+    // For SQUARES: the end of the run of SQUARES looks from this one on whose
+    // squares lie together, all of one texture and in one chunk.
+    uint32_t runEnd;
 };
 
 // Kept from pass to pass, so that a frame allocates nothing once they have grown.
@@ -76,20 +80,30 @@ void lookAt(WorldState& world, const ShipGrid* ships, int now, size_t first, siz
             }
         }
     }
+    // The runs, from the back: a look's squares and the next one's lie together
+    // when it filled both its slots and the next gathers the same texture.
+    for (size_t i = last; i-- > first;) {
+        Look& look = looks[i];
+        if (look.step != SQUARES)
+            continue;
+        look.runEnd = static_cast<uint32_t>(i + 1);
+        if (i + 1 < last && look.squares == 2) {
+            const Look& next = looks[i + 1];
+            if (next.step == SQUARES && next.texture == look.texture)
+                look.runEnd = next.runEnd;
+        }
+    }
 }
 
-// Gathers the ready squares of the looks [first, last), all SQUARES, in runs of one texture.
-void gatherLooks(size_t first, size_t last)
+// Gathers the ready squares of the run of looks from first, in order, and gives the end of the run.
+size_t gatherRun(size_t first)
 {
-    while (first < last) {
-        size_t end = first + 1;
-        while (end < last && looks[end].texture == looks[first].texture && looks[end - 1].squares == 2)
-            ++end;
-        // Squares of one run lie together: every look but perhaps the last has both its slots filled.
-        size_t count = 2 * (end - 1 - first) + looks[end - 1].squares;
-        drawbatch::gatherReady(looks[first].texture, &ready[2 * first], count);
-        first = end;
-    }
+    const Look& look = looks[first];
+    const size_t end = look.runEnd;
+    // Every look of a run but perhaps the last has both its slots filled.
+    const size_t count = 2 * (end - 1 - first) + looks[end - 1].squares;
+    drawbatch::gatherReady(look.texture, &ready[2 * first], count);
+    return end;
 }
 
 } // namespace
@@ -130,9 +144,12 @@ void runTimer(int now, WorldState& world, ShipSearch search)
     // First what each event of the list as it stands will do, on the workers;
     // then the pass proper, alone and in order, using what they found while no
     // event has been put in before the end of the list.
+    // Grown only: what lies past the events looked at is never read.
     const size_t looked = timers.size();
-    looks.resize(looked);
-    ready.resize(2 * looked);
+    if (looks.size() < looked)
+        looks.resize(looked);
+    if (ready.size() < 2 * looked)
+        ready.resize(2 * looked);
     if (found.size() < (looked + GRAIN - 1) / GRAIN)
         found.resize((looked + GRAIN - 1) / GRAIN);
     workers::forChunks(looked, GRAIN, [&](size_t first, size_t last) { lookAt(world, ships, now, first, last); });
@@ -141,19 +158,14 @@ void runTimer(int now, WorldState& world, ShipSearch search)
     openPass = OpenPass{&world, 0, false};
     bool removed = false;
     size_t& at = openPass.at;
-    size_t squaresFrom = 0;  // the first of the run of SQUARES looks not yet gathered
-    auto gatherPending = [&](size_t upTo) {
-        if (squaresFrom < upTo)
-            gatherLooks(squaresFrom, upTo);
-        squaresFrom = upTo;
-    };
     for (; at < timers.size(); ++at) {
         if (!openPass.reordered && at < looked) {
             const Look& look = looks[at];
-            if (look.step == SQUARES)
+            if (look.step == SQUARES) {
+                // Nothing in a run of squares runs or puts in events: on past it.
+                at = gatherRun(at) - 1;
                 continue;
-            gatherPending(at);
-            squaresFrom = at + 1;
+            }
             if (look.step == NOTDUE)
                 break;
             if (look.step == REMOVE) {
@@ -166,12 +178,7 @@ void runTimer(int now, WorldState& world, ShipSearch search)
             continue;
         }
         // Past the events looked at, or once one was put in before the end: each
-        // event by itself from here on. Before the first such step the looks
-        // are still in place, and their squares not yet gathered go first (after
-        // a reordering none are waiting: every run gathers those before it).
-        if (!openPass.reordered)
-            gatherPending(looked);
-        squaresFrom = looked;
+        // event by itself from here on.
         TimerBase* timer = timers[at];
         if (timer == nullptr)
             continue;
@@ -187,7 +194,6 @@ void runTimer(int now, WorldState& world, ShipSearch search)
         if (timer->getStartTime() < now)
             timer->run(now, world, ships);
     }
-    gatherPending(std::min(at, looked));
     openPass = outer;
     if (removed)
         timers.erase(std::remove(timers.begin(), timers.end(), nullptr), timers.end());
