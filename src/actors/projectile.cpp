@@ -463,7 +463,7 @@ bool Projectile::handleCollision(point previousPosition, WorldState& world, Univ
 
 void flyProjectiles(WorldState& world, Universe& universe, int dt, int now, const ShipGrid* grid) {
     // Kept from frame to frame, so that a frame allocates nothing once they have grown.
-    static std::vector<std::list<Projectile>::iterator> shots;
+    static std::vector<ShotList::iterator> shots;
     static std::vector<Projectile::Look> looks;
     listInOrder(world.projectiles, shots);
     looks.resize(shots.size());

@@ -95,7 +95,7 @@ void pullAndSwallowAll(WorldState& world, const std::vector<Body>& bodies, int d
     };
     // Each list in its order, through the iterators of its elements; kept from
     // walk to walk, so that a frame allocates nothing once they have grown.
-    static std::vector<std::list<Projectile>::iterator> shots;
+    static std::vector<ShotList::iterator> shots;
     listInOrder(world.projectiles, shots);
     for (size_t i = 0; i < shots.size(); ++i) {
         if (i + WALKAHEAD < shots.size())
@@ -109,7 +109,7 @@ void pullAndSwallowAll(WorldState& world, const std::vector<Body>& bodies, int d
         swallowed.push_back({k, shot.position});
         world.projectiles.erase(shots[i]);
     }
-    static std::vector<std::list<Ship>::iterator> ships;
+    static std::vector<ShipList::iterator> ships;
     listInOrder(world.ships, ships);
     for (size_t i = 0; i < ships.size(); ++i) {
         if (i + WALKAHEAD < ships.size())
