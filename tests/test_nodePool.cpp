@@ -1,14 +1,20 @@
 // The pooled node storage of the ships' and shots' lists: lists using it keep
 // every element intact through any mix of insertions and removals, and the
-// places of removed nodes are used again rather than the pool growing.
+// places of removed nodes are used again rather than the pool growing. And the
+// walks over such lists: whatever happened to a list since it was last walked,
+// a walk gives its own order.
 #include "nodePool.h"
+#include "walkAhead.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <cstdint>
 #include <list>
 #include <set>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -114,6 +120,91 @@ TEST(NodePool, placesOfRemovedNodesAreUsedAgain)
         list.resize(500);
         for (const Big& b : list)
             ASSERT_EQ(first.count(&b), 1u) << "round " << round << ": the pool grew instead of reusing";
+    }
+}
+
+// The iterators of a list as a plain walk from the front gives them.
+std::vector<PooledList::iterator> plainOrder(PooledList& list)
+{
+    std::vector<PooledList::iterator> order;
+    for (auto it = list.begin(); it != list.end(); ++it)
+        order.push_back(it);
+    return order;
+}
+
+TEST(WalkAhead, aWalkGivesTheListsOwnOrderWhateverChangedSinceTheLast)
+{
+    Draw draw{7};
+    PooledList lists[2];
+    uint32_t key = 0;
+    std::vector<PooledList::iterator> order;
+    for (int step = 0; step < 4000; ++step) {
+        PooledList& list = lists[draw.next() % 2];
+        PooledList& other = &list == &lists[0] ? lists[1] : lists[0];
+        uint32_t op = draw.next() % 12;
+        uint32_t count = 1 + draw.next() % 5;
+        switch (op) {
+        case 0:
+        case 1:
+            for (uint32_t i = 0; i < count; ++i)
+                list.emplace_front(++key);
+            break;
+        case 2:
+        case 3:
+            for (uint32_t i = 0; i < count; ++i)
+                list.emplace_back(++key);
+            break;
+        case 4:  // a new element in the middle
+            if (!list.empty())
+                list.emplace(std::next(list.begin(), static_cast<std::ptrdiff_t>(draw.next() % list.size())), ++key);
+            break;
+        case 5:  // one removed, the rest told to the walks
+            if (!list.empty()) {
+                order = plainOrder(list);
+                size_t at = draw.next() % order.size();
+                list.erase(order[at]);
+                order.erase(order.begin() + static_cast<std::ptrdiff_t>(at));
+                keepOrder(list, order);
+            }
+            break;
+        case 6:  // one removed and more added, nothing told
+            if (!list.empty())
+                list.erase(std::next(list.begin(), static_cast<std::ptrdiff_t>(draw.next() % list.size())));
+            for (uint32_t i = 0; i < count; ++i)
+                list.emplace_back(++key);
+            break;
+        case 7:  // an element moved within the list, nodes all alive, the ends perhaps the same
+            if (list.size() > 1)
+                list.splice(std::next(list.begin(), static_cast<std::ptrdiff_t>(draw.next() % list.size())), list,
+                            std::next(list.begin(), static_cast<std::ptrdiff_t>(draw.next() % list.size())));
+            break;
+        case 8:  // an element moved to the other list
+            if (!list.empty())
+                other.splice(draw.next() % 2 ? other.begin() : other.end(), list,
+                             std::next(list.begin(), static_cast<std::ptrdiff_t>(draw.next() % list.size())));
+            break;
+        case 9:  // a wrong order told, of live elements: two swapped, or one left out
+            order = plainOrder(list);
+            if (order.size() > 1) {
+                size_t at = draw.next() % order.size();
+                if (draw.next() % 2)
+                    std::swap(order[at], order[draw.next() % order.size()]);
+                else
+                    order.erase(order.begin() + static_cast<std::ptrdiff_t>(at));
+            }
+            keepOrder(list, order);
+            break;
+        case 10:
+            lists[0].swap(lists[1]);
+            break;
+        default:
+            if (draw.next() % 8 == 0)
+                list.clear();
+            break;
+        }
+        PooledList& walked = lists[draw.next() % 2];
+        listInOrder(walked, order);
+        ASSERT_EQ(order, plainOrder(walked)) << "step " << step << ", change " << op;
     }
 }
 

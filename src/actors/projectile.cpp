@@ -487,13 +487,19 @@ void flyProjectiles(WorldState& world, Universe& universe, int dt, int now, cons
             }
         }
     });
+    size_t kept = 0;
     for (size_t i = 0; i < shots.size(); ++i) {
         if (looks[i].quiet) {
             shots[i]->show(looks[i]);
         } else if (!shots[i]->apply(looks[i], world, universe, now)) {
             world.projectiles.erase(shots[i]);
+            continue;
         }
+        shots[kept++] = shots[i];
     }
+    // The shots left, in order, for the next walk of the list to check.
+    shots.resize(kept);
+    keepOrder(world.projectiles, shots);
 }
 
 void Projectile::draw() const {

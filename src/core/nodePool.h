@@ -3,7 +3,9 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -68,8 +70,8 @@ private:
         Link* next;
     };
     // Places in the first block; each further block is twice the last, up to the largest.
-    static const size_t FIRSTBLOCK = 64;
-    static const size_t LARGESTBLOCK = 4096;
+    static constexpr size_t FIRSTBLOCK = 64;
+    static constexpr size_t LARGESTBLOCK = 4096;
 
     void grow()
     {
@@ -91,44 +93,67 @@ private:
     std::vector<char*> blocks;  // every block, so that they stay reachable
 };
 
-/// The pool of places of that size, made on first use and never destroyed
-/// (lists with static lifetime may release nodes after other statics are gone).
-template <size_t Size> Pool& poolOf()
+/// The pool of places of that size for one family of lists, made on first
+/// use and never destroyed (lists with static lifetime may release nodes
+/// after other statics are gone).
+template <class Family, size_t Size> Pool& poolOf()
 {
     static Pool* const pool = new Pool(Size);
     return *pool;
 }
 
+/// How many nodes the lists of one family have given back so far: while it
+/// stays the same, every node such a list held is still alive.
+template <class Family> std::atomic<uint64_t>& releasesOf()
+{
+    static std::atomic<uint64_t> count{0};
+    return count;
+}
+
 // A standard allocator whose single objects come from the pool of their size
-// (a list's nodes); anything else, and over-aligned types, from the heap. All
+// and family (a list's nodes; the family is the list's element type, which
+// rebinding keeps); anything else, and over-aligned types, from the heap. All
 // such allocators are interchangeable, so lists using them splice and swap as
 // lists with the default one do.
-template <class T> class PoolAllocator {
+template <class T, class Family = T> class PoolAllocator {
 public:
     using value_type = T;
 
     PoolAllocator() noexcept = default;
-    template <class U> PoolAllocator(const PoolAllocator<U>&) noexcept {}
+    template <class U> PoolAllocator(const PoolAllocator<U, Family>&) noexcept {}
 
     /// Room for n objects of T.
     T* allocate(size_t n)
     {
         if (n == 1 && alignof(T) <= alignof(std::max_align_t))
-            return static_cast<T*>(poolOf<sizeof(T)>().take());
+            return static_cast<T*>(poolOf<Family, sizeof(T)>().take());
         return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t(alignof(T))));
     }
 
     /// Gives back room that allocate(n) handed out.
     void deallocate(T* p, size_t n) noexcept
     {
+        releasesOf<Family>().fetch_add(1, std::memory_order_relaxed);
         if (n == 1 && alignof(T) <= alignof(std::max_align_t))
-            poolOf<sizeof(T)>().give(p);
+            poolOf<Family, sizeof(T)>().give(p);
         else
             ::operator delete(p, std::align_val_t(alignof(T)));
     }
 
-    template <class U> bool operator==(const PoolAllocator<U>&) const noexcept { return true; }
-    template <class U> bool operator!=(const PoolAllocator<U>&) const noexcept { return false; }
+    template <class U> bool operator==(const PoolAllocator<U, Family>&) const noexcept { return true; }
+    template <class U> bool operator!=(const PoolAllocator<U, Family>&) const noexcept { return false; }
+};
+
+// Whether the nodes of a list with that allocator are counted as they are
+// given back, and their count so far: for a walk that wants to know whether
+// the elements it saw before are all still alive.
+template <class Alloc> struct Releases {
+    static constexpr bool counted = false;
+    static uint64_t now() { return 0; }
+};
+template <class T, class Family> struct Releases<PoolAllocator<T, Family>> {
+    static constexpr bool counted = true;
+    static uint64_t now() { return releasesOf<Family>().load(std::memory_order_relaxed); }
 };
 
 } // namespace nodepool
