@@ -11,7 +11,6 @@
 #include <algorithm>
 
 #include <cstdint>
-#include <iterator>
 #include <list>
 #include <set>
 #include <thread>
@@ -104,45 +103,6 @@ TEST(NodePool, listsOnSeveralThreadsAtOnceKeepTheirElements)
         threads.emplace_back([t] { churn(10 + t, 20000); });
     for (std::thread& thread : threads)
         thread.join();
-}
-
-TEST(NodePool, objectsOfEverySizeKeepTheirRoomWhileHeld)
-{
-    // Sizes across the steps of the pools and beyond the largest (from the heap).
-    const size_t sizes[] = {1, 15, 16, 17, 40, 48, 100, 255, 256, 257, 1000};
-    struct Held {
-        uint8_t* place;
-        size_t size;
-        uint8_t seed;
-    };
-    std::vector<Held> held;
-    auto intact = [](const Held& h) {
-        for (size_t i = 0; i < h.size; ++i) {
-            if (h.place[i] != static_cast<uint8_t>(h.seed + i))
-                return false;
-        }
-        return true;
-    };
-    Draw draw{3};
-    for (int round = 0; round < 200; ++round) {
-        for (size_t size : sizes) {
-            Held h{static_cast<uint8_t*>(nodepool::takeSized(size)), size, static_cast<uint8_t>(draw.next())};
-            for (size_t i = 0; i < size; ++i)
-                h.place[i] = static_cast<uint8_t>(h.seed + i);
-            held.push_back(h);
-        }
-        // About half given back, so that later rounds reuse their room.
-        for (size_t k = 0; k < std::size(sizes) / 2; ++k) {
-            size_t at = draw.next() % held.size();
-            ASSERT_TRUE(intact(held[at])) << "round " << round << ", size " << held[at].size;
-            nodepool::giveSized(held[at].place, held[at].size);
-            held.erase(held.begin() + static_cast<std::ptrdiff_t>(at));
-        }
-    }
-    for (const Held& h : held) {
-        ASSERT_TRUE(intact(h)) << "size " << h.size;
-        nodepool::giveSized(h.place, h.size);
-    }
 }
 
 TEST(NodePool, placesOfRemovedNodesAreUsedAgain)

@@ -1,6 +1,5 @@
-// Storage for the many small objects that the world passes read every frame
-// (the nodes of the ship and shot lists, the timed events): objects of one
-// size come from large blocks of their own, not from all over the heap.
+// Storage for the nodes of long lists that are walked every frame: nodes of
+// one size come from large blocks of their own, not from all over the heap.
 #pragma once
 
 #include <algorithm>
@@ -109,40 +108,6 @@ template <class Family> std::atomic<uint64_t>& releasesOf()
 {
     static std::atomic<uint64_t> count{0};
     return count;
-}
-
-// Objects of varied sizes (up to SIZEDLARGEST bytes) go to the pool of their
-// size rounded up to a step; larger ones to the heap.
-const size_t SIZEDSTEP = alignof(std::max_align_t);
-const size_t SIZEDLARGEST = 256;
-
-/// The pool for objects of that size (1 to SIZEDLARGEST bytes); all of them made at once, on first use.
-inline Pool& sizedPool(size_t size)
-{
-    static Pool* const* const pools = [] {
-        Pool** made = new Pool*[SIZEDLARGEST / SIZEDSTEP];
-        for (size_t i = 0; i < SIZEDLARGEST / SIZEDSTEP; ++i)
-            made[i] = new Pool((i + 1) * SIZEDSTEP);
-        return made;
-    }();
-    return *pools[(size - 1) / SIZEDSTEP];
-}
-
-/// Room for one object of size bytes, from the pool of its size when there is one.
-inline void* takeSized(size_t size)
-{
-    return size > 0 && size <= SIZEDLARGEST ? sizedPool(size).take() : ::operator new(size);
-}
-
-/// Gives back room that takeSized(size) handed out.
-inline void giveSized(void* place, size_t size) noexcept
-{
-    if (place == nullptr)
-        return;
-    if (size > 0 && size <= SIZEDLARGEST)
-        sizedPool(size).give(place);
-    else
-        ::operator delete(place);
 }
 
 // A standard allocator whose single objects come from the pool of their size

@@ -2,7 +2,6 @@
 #include "timerClasses.h"
 
 #include "drawBatch.h"
-#include "nodePool.h"
 #include "ship.h"
 #include "shipGrid.h"
 #include "worldState.h"
@@ -12,10 +11,6 @@
 TimerBase::TimerBase(int32_t startTime_, int32_t endTime_) : startTime(startTime_), endTime(endTime_) {}
 
 TimerBase::~TimerBase() = default;
-
-void* TimerBase::operator new(size_t size) { return nodepool::takeSized(size); }
-
-void TimerBase::operator delete(void* place, size_t size) noexcept { nodepool::giveSized(place, size); }
 
 void TimerBase::run(int now, WorldState& world, const ShipGrid*) { execute(now, world); }
 

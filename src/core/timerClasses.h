@@ -32,11 +32,6 @@ public:
     virtual void runOn(int now, WorldState& world, const ShipGrid* ships, Ship* const* found, size_t count);
     /// Events are destroyed through the base pointer the world's list holds.
     virtual ~TimerBase();
-    /// Events are made in pools by size, so that the pass that reads every
-    /// event of a world each frame finds them close together.
-    static void* operator new(size_t size);
-    /// Gives an event's room back to its pool.
-    static void operator delete(void* place, size_t size) noexcept;
 
     /// The frame-clock time from which the event runs.
     int32_t getStartTime() const { return startTime; }
