@@ -33,7 +33,7 @@ void deleteTimers(WorldState& world)
 
 } // namespace
 
-void addShips(Universe& universe, std::list<Ship>& ships, size_t n)
+void addShips(Universe& universe, ShipList& ships, size_t n)
 {
     size_t types = universe.shipTypes.size();
     for (size_t i = ships.size(); i < n && types > 0; ++i) {
@@ -42,7 +42,7 @@ void addShips(Universe& universe, std::list<Ship>& ships, size_t n)
     }
 }
 
-void addProjectiles(Universe& universe, WorldState& world, std::list<Projectile>& shots, size_t n)
+void addProjectiles(Universe& universe, WorldState& world, ShotList& shots, size_t n)
 {
     size_t factions = universe.factionRelations.size();
     for (size_t i = shots.size(); i < n && !WEAPONDATA.empty(); ++i) {

@@ -25,15 +25,15 @@ const point CENTRE = {0.0f, 0.0f};
 
 // What a benchmark puts into the world.
 struct Population {
-    std::list<Ship> ships;
-    std::list<Projectile> projectiles;
+    ShipList ships;
+    ShotList projectiles;
     std::list<GravityWall> walls;
 };
 
 /// Adds ships of every type but the first, each flown by the faction of its type number, until there are n.
-void addShips(Universe& universe, std::list<Ship>& ships, size_t n);
+void addShips(Universe& universe, ShipList& ships, size_t n);
 /// Adds armed shots of random types and factions, heading anywhere, until there are n.
-void addProjectiles(Universe& universe, WorldState& world, std::list<Projectile>& shots, size_t n);
+void addProjectiles(Universe& universe, WorldState& world, ShotList& shots, size_t n);
 /// Adds walls of wellsPerWall wells, laid with the player's tool and never expiring, until there are n.
 void addWalls(Player& player, std::list<GravityWall>& walls, size_t n, int wellsPerWall);
 
@@ -57,8 +57,8 @@ public:
     WorldState& world;
 
 private:
-    std::list<Ship> ships;
-    std::list<Projectile> projectiles;
+    ShipList ships;
+    ShotList projectiles;
     std::list<GravityWall> walls;
     std::deque<TimerBase*> timers;
     point position;

@@ -50,8 +50,8 @@ struct Draw {
 
 // Everything a battle starts from, kept so that both searches start alike.
 struct Battle {
-    std::list<Ship> ships;
-    std::list<Projectile> projectiles;
+    ShipList ships;
+    ShotList projectiles;
     std::list<GravityWall> walls;
 };
 
@@ -385,7 +385,7 @@ TEST_F(BroadPhase, everyFrameIsTheSameOnOneThreadAndOnSeveral)
         SCOPED_TRACE("seed " + std::to_string(seed));
         Battle battle = makeBattle(seed);
         // Copies of the shots a little apart, so that the passes have chunks to share out.
-        std::list<Projectile> copies;
+        ShotList copies;
         for (int k = 1; k <= 5; ++k)
             for (Projectile shot : battle.projectiles) {
                 shot.position = {shot.position.x + 37.0f * k, shot.position.y - 23.0f * k};

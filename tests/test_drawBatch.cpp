@@ -333,8 +333,8 @@ TEST_F(ShippedGame, GatheredShotsAndShipsShowTheSamePictureOnlyWhereOrderCannotS
             here.ships.push_back(Ship({380.0f + 20.0f * i, 320.0f - 10.0f * i}, types[i % types.size()].name,
                                       static_cast<unsigned>(i % 3), *game->universe));
     });
-    const std::list<Projectile> shots = here.projectiles;
-    const std::list<Ship> ships = here.ships;
+    const ShotList shots = here.projectiles;
+    const ShipList ships = here.ships;
     for (const Blending& c : BLENDINGS) {
         Difference d = drawnBothWays([&] {
             here.projectiles = shots;

@@ -72,13 +72,13 @@ protected:
     static testsupport::PlayedGame* played;
     static GameState* game;
     static std::string frameOutput;
-    static std::list<Ship> startShips;
+    static ShipList startShips;
 };
 
 testsupport::PlayedGame* GameFrame::played = nullptr;
 GameState* GameFrame::game = nullptr;
 std::string GameFrame::frameOutput;
-std::list<Ship> GameFrame::startShips;
+ShipList GameFrame::startShips;
 
 } // namespace
 
@@ -205,7 +205,7 @@ TEST_F(GameFrame, ClearingTheShipsIsFollowedByTheTopUp)
     }
 
     // Ten ships are left alone; nine are topped up.
-    std::list<Ship>& ships = world().ships;
+    ShipList& ships = world().ships;
     while (ships.size() < 10)
         ships.push_back(ships.front());
     ships.resize(10, ships.front());

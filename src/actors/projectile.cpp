@@ -463,7 +463,7 @@ bool Projectile::handleCollision(point previousPosition, WorldState& world, Univ
 
 void flyProjectiles(WorldState& world, Universe& universe, int dt, int now, const ShipGrid* grid) {
     // Kept from frame to frame, so that a frame allocates nothing once they have grown.
-    static std::vector<std::list<Projectile>::iterator> shots;
+    static std::vector<ShotList::iterator> shots;
     static std::vector<Projectile::Look> looks;
     listInOrder(world.projectiles, shots);
     looks.resize(shots.size());
@@ -487,13 +487,19 @@ void flyProjectiles(WorldState& world, Universe& universe, int dt, int now, cons
             }
         }
     });
+    size_t kept = 0;
     for (size_t i = 0; i < shots.size(); ++i) {
         if (looks[i].quiet) {
             shots[i]->show(looks[i]);
         } else if (!shots[i]->apply(looks[i], world, universe, now)) {
             world.projectiles.erase(shots[i]);
+            continue;
         }
+        shots[kept++] = shots[i];
     }
+    // The shots left, in order, for the next walk of the list to check.
+    shots.resize(kept);
+    keepOrder(world.projectiles, shots);
 }
 
 void Projectile::draw() const {

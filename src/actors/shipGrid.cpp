@@ -14,13 +14,13 @@ const size_t CELLSPERSHIP = 4;
 
 } // namespace
 
-ShipGrid::ShipGrid(std::list<Ship>& shipList, float minCell)
+ShipGrid::ShipGrid(ShipList& shipList, float minCell)
     : list(&shipList), idsMade(false), origin{0, 0}, cell(1), inverse(1), columns(1), rows(1), largestHalf(0),
       extent(0), low{0, 0}, high{0, 0}, filed(0)
 {
     // The ships in list order, their links followed from both ends at once
     // (kept for the next grid this thread builds, so it allocates nothing).
-    thread_local std::vector<std::list<Ship>::iterator> order;
+    thread_local std::vector<ShipList::iterator> order;
     listInOrder(shipList, order);
     ships.reserve(order.size());
     kept.reserve(order.size());
@@ -75,7 +75,7 @@ ShipGrid::ShipGrid(std::list<Ship>& shipList, float minCell)
         link(i, cellOf(ships[i]->position));
 }
 
-bool ShipGrid::covers(const std::list<Ship>& shipList) const { return list == &shipList; }
+bool ShipGrid::covers(const ShipList& shipList) const { return list == &shipList; }
 
 int ShipGrid::column(float x) const
 {

@@ -3,12 +3,12 @@
 // every shot or every ship against every ship.
 #pragma once
 
+#include "actorLists.h"
 #include "basics.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <list>
 #include <vector>
 
 class Ship;
@@ -33,10 +33,10 @@ const size_t GRIDLEASTSHIPS = 16;
 class ShipGrid {
 public:
     /// Files every ship of the list in list order; cells are at least minCell wide.
-    ShipGrid(std::list<Ship>& ships, float minCell);
+    ShipGrid(ShipList& ships, float minCell);
 
     /// Whether this grid was built over that list.
-    bool covers(const std::list<Ship>& ships) const;
+    bool covers(const ShipList& ships) const;
     /// Files the ship of that order again at its current position.
     void moved(uint32_t order);
     /// Forgets the ship of that order (it is leaving the list).
@@ -82,7 +82,7 @@ private:
     // end), or with clip to any ship filed there.
     double nearestSquare(point p, const Span& span, float margin, bool clip) const;
 
-    const std::list<Ship>* list;
+    const ShipList* list;
     std::vector<Ship*> ships;       // by order
     std::vector<point> where;       // by order: the position the ship was filed at
     // What the searches test of every ship, kept beside the filing so that

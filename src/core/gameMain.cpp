@@ -25,6 +25,7 @@
 #include "timer.h"
 #include "timerClasses.h"
 #include "uiDisplay.h"
+#include "walkAhead.h"
 #include "wormhole.h"
 #include "worldState.h"
 
@@ -320,19 +321,23 @@ void processShips(Universe& universe, Player* player, int dt, int now, ShipSearc
     std::optional<ShipGrid> grid;
     if (search == ShipSearch::GRID && world.ships.size() >= GRIDLEASTSHIPS)
         grid.emplace(world.ships, 100.0f);
+    // The ships left, in order, for the next walk of the list to check.
+    static std::vector<ShipList::iterator> left;
+    left.clear();
     uint32_t order = 0;
     for (auto it = world.ships.begin(); it != world.ships.end(); ++order) {
         if (it->update(dt, now, universe, player, grid ? &*grid : nullptr)) {
             if (grid)
                 grid->moved(order);
             it->draw();
-            ++it;
+            left.push_back(it++);
         } else {
             if (grid)
                 grid->removed(order);
             it = world.ships.erase(it);
         }
     }
+    keepOrder(world.ships, left);
 }
 
 bool openWindow() { return openWindow(GameSettings()); }

@@ -3,14 +3,35 @@
 // time spends most of its time waiting for the next element's memory.
 #pragma once
 
+#include "nodePool.h"
+
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
-/// Fills order with the iterators of every element of list, front to back. The
-/// links are followed from both ends at once, so the two walks wait for memory
-/// side by side; a pass that then goes through order can ask for the elements
-/// ahead of the one it is at.
-template <class List> void listInOrder(List& list, std::vector<typename List::iterator>& order)
+/// How far ahead of the element it is at a pass through such an order asks for memory.
+const size_t WALKAHEAD = 8;
+
+namespace walkahead {
+
+// The order a thread last saw of a list of one type, and the release count of
+// its nodes' family then: while the count stays the same, every element of it
+// is still alive (in that list or another).
+template <class List> struct LastWalk {
+    const List* list = nullptr;
+    uint64_t releases = 0;
+    std::vector<typename List::iterator> order;
+};
+
+template <class List> LastWalk<List>& lastWalk()
+{
+    thread_local LastWalk<List> last;
+    return last;
+}
+
+// Fills order from both ends at once, following the links, so that the two
+// walks wait for memory side by side.
+template <class List> void walkBothEnds(List& list, std::vector<typename List::iterator>& order)
 {
     order.resize(list.size());
     auto front = list.begin();
@@ -24,5 +45,70 @@ template <class List> void listInOrder(List& list, std::vector<typename List::it
         order[first] = front;
 }
 
-/// How far ahead of the element it is at a pass through such an order asks for memory.
-const size_t WALKAHEAD = 8;
+// Fills order from the last walk when the list holds exactly its elements in
+// its order, with perhaps some added in front of them and behind them: those
+// added are walked by their links, the others only checked, each element's
+// link to the next read in place, with no wait for one before the next. False
+// (order undefined) when the list is not so.
+template <class List>
+bool fromLastWalk(List& list, const LastWalk<List>& last, std::vector<typename List::iterator>& order)
+{
+    using Releases = nodepool::Releases<typename List::allocator_type>;
+    const std::vector<typename List::iterator>& known = last.order;
+    if (!Releases::counted || last.list != &list || known.empty() || last.releases != Releases::now() ||
+        list.size() < known.size())
+        return false;
+    const size_t total = list.size();
+    const size_t added = total - known.size();
+    order.clear();
+    order.reserve(total);
+    // Those in front: the list has more than added elements, so this stops before its end.
+    for (auto it = list.begin(); it != known.front(); ++it) {
+        if (order.size() == added)
+            return false;
+        order.push_back(it);
+    }
+    for (size_t i = 0; i + 1 < known.size(); ++i) {
+        if (i + WALKAHEAD < known.size())
+            __builtin_prefetch(&*known[i + WALKAHEAD]);
+        if (std::next(known[i]) != known[i + 1])
+            return false;
+    }
+    order.insert(order.end(), known.begin(), known.end());
+    // Those behind: from here on the walk is in this list, which ends after total elements.
+    for (auto it = std::next(known.back()); it != list.end(); ++it) {
+        if (order.size() == total)
+            return false;
+        order.push_back(it);
+    }
+    return order.size() == total;
+}
+
+} // namespace walkahead
+
+/// Tells the walks of this thread that order holds elements of list, all
+/// alive, front to back (say after the caller removed some itself), so that
+/// the next walk need only check them. A wrong order costs that walk a check,
+/// never a wrong result.
+template <class List> void keepOrder(List& list, const std::vector<typename List::iterator>& order)
+{
+    walkahead::LastWalk<List>& last = walkahead::lastWalk<List>();
+    last.list = &list;
+    last.releases = nodepool::Releases<typename List::allocator_type>::now();
+    last.order.assign(order.begin(), order.end());
+}
+
+/// Fills order with the iterators of every element of list, front to back, so
+/// that a pass going through order can ask for the elements ahead of the one
+/// it is at. Where the list is the one this thread walked or kept last, no
+/// node of its family has been given back since, and it still holds those
+/// elements in that order (perhaps with more at either end), only the links
+/// of the added ones are followed; otherwise the links are followed from both
+/// ends at once.
+template <class List> void listInOrder(List& list, std::vector<typename List::iterator>& order)
+{
+    walkahead::LastWalk<List>& last = walkahead::lastWalk<List>();
+    if (!walkahead::fromLastWalk(list, last, order))
+        walkahead::walkBothEnds(list, order);
+    keepOrder(list, order);
+}

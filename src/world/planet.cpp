@@ -95,8 +95,9 @@ void pullAndSwallowAll(WorldState& world, const std::vector<Body>& bodies, int d
     };
     // Each list in its order, through the iterators of its elements; kept from
     // walk to walk, so that a frame allocates nothing once they have grown.
-    static std::vector<std::list<Projectile>::iterator> shots;
+    static std::vector<ShotList::iterator> shots;
     listInOrder(world.projectiles, shots);
+    size_t kept = 0;
     for (size_t i = 0; i < shots.size(); ++i) {
         if (i + WALKAHEAD < shots.size())
             __builtin_prefetch(&*shots[i + WALKAHEAD]);
@@ -104,13 +105,19 @@ void pullAndSwallowAll(WorldState& world, const std::vector<Body>& bodies, int d
         size_t k = meet(shot.position, [&](const Body& b, float d) {
             shot.addVelocity(gravityPull(b.centre, shot.position, d, b.radius, b.density, b.mass, dt));
         });
-        if (k == bodies.size())
+        if (k == bodies.size()) {
+            shots[kept++] = shots[i];
             continue;
+        }
         swallowed.push_back({k, shot.position});
         world.projectiles.erase(shots[i]);
     }
-    static std::vector<std::list<Ship>::iterator> ships;
+    // Those left, in order, for the next walk of the list to check.
+    shots.resize(kept);
+    keepOrder(world.projectiles, shots);
+    static std::vector<ShipList::iterator> ships;
     listInOrder(world.ships, ships);
+    kept = 0;
     for (size_t i = 0; i < ships.size(); ++i) {
         if (i + WALKAHEAD < ships.size())
             __builtin_prefetch(&*ships[i + WALKAHEAD]);
@@ -120,11 +127,15 @@ void pullAndSwallowAll(WorldState& world, const std::vector<Body>& bodies, int d
                                                                   b.centre.y - ship.position.y}));
             ship.addGrav(gravityPull(b.centre, ship.position, d, b.radius, b.density, b.mass, dt));
         });
-        if (k == bodies.size())
+        if (k == bodies.size()) {
+            ships[kept++] = ships[i];
             continue;
+        }
         swallowed.push_back({k, ship.position});
         world.ships.erase(ships[i]);
     }
+    ships.resize(kept);
+    keepOrder(world.ships, ships);
     // Gathered projectiles first, ships after, each in list order: by body, keeping that order.
     std::stable_sort(swallowed.begin(), swallowed.end(),
                      [](const Swallowed& a, const Swallowed& b) { return a.body < b.body; });

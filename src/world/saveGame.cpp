@@ -106,11 +106,11 @@ void writePlanet(rapidxml::xml_document<>& doc, rapidxml::xml_node<>* planet, co
 
 // Appends one element of that name per object, each written by the object,
 // and notes it so that it can be taken out again.
-template <typename Object>
+template <typename Objects>
 void appendSavedObjects(rapidxml::xml_document<>& doc, rapidxml::xml_node<>* world, const char* name,
-                        const std::list<Object>& objects, std::vector<rapidxml::xml_node<>*>& appended)
+                        const Objects& objects, std::vector<rapidxml::xml_node<>*>& appended)
 {
-    for (const Object& object : objects) {
+    for (const auto& object : objects) {
         rapidxml::xml_node<>* node = doc.allocate_node(rapidxml::node_element, name);
         object.save(doc, node);
         world->append_node(node);

@@ -3,6 +3,7 @@
 // catalogue records shared by the whole game.
 #pragma once
 
+#include "actorLists.h"
 #include "basics.h"
 #include "emitterList.h"
 
@@ -174,8 +175,8 @@ public:
     std::string name;
     int32_t size;
     std::deque<TimerBase*> timers;
-    std::list<Ship> ships;
-    std::list<Projectile> projectiles;
+    ShipList ships;
+    ShotList projectiles;
     std::vector<Star> stars;
     std::vector<Wormhole> wormholes;
     std::list<GravityWall> gravityWalls;
