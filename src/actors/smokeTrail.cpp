@@ -28,8 +28,8 @@ const float CLEARALPHA = 0.25f / 255.0f;
 // circle of its square (1), beyond which the shaders' rounding-off leaves
 // nothing at all.
 const int RADII = 128;
-// Room for the interpolated texture corners of a polygon against those of
-// the whole square, in puff radii.
+// Room for the interpolated texture corners of a cut square against those
+// of the whole one, in puff radii.
 const float ROOM = 1.0f / 512.0f;
 // How far the renderer's estimate of a pixel's texel footprint may run past
 // the exact one, in mipmap levels.
@@ -38,11 +38,11 @@ const float LODSLACK = 0.5f;
 // leaves room for the renderer's fixed-point rounding of the point.
 const float REACH = 1.25f;
 
-// What a picture can give at least some distance out from the centre of a
-// puff: per radius step k (k / RADII of the puff's radius), the most alpha and
-// the most of any colour channel that a linear sample of mipmap levels 0..L
-// can take anywhere that far out or farther; and per column of the first
-// level, its most alpha down the column (for the colour ramp).
+// The most a picture can give some distance out from the centre of a puff:
+// per radius step k (k / RADII of the puff's radius), the most alpha and the
+// most of any colour channel that a linear sample of mipmap levels 0..L can
+// take anywhere that far out or farther; and per column of the first level,
+// its most alpha down the column (for the colour ramp).
 struct Reach {
     uint32_t texture = 0;
     int width = 0, height = 0;
@@ -266,9 +266,9 @@ const char* const UNIFORMNAMES[UNIFORMS] = {"size",     "particleSize", "spinSpe
 struct Lean {
     bool read = false;
     std::string vertex, fragment;  // empty when there is no such program
-    bool tried = false;
+    bool asked = false, tried = false;
     GLuint program = 0;
-    int32_t locations[UNIFORMS];
+    int32_t locations[UNIFORMS] = {};
 };
 Lean lean;
 
@@ -355,12 +355,17 @@ void readLeanSources()
         lean.vertex.clear();
 }
 
-// The lean program and its uniforms, linked the first time the batched smoke
-// is drawn (a start spares the compiling) and again for a new context.
+// The lean program and its uniforms, linked the second time the batched
+// smoke is drawn (the first frame on screen is spared the compiling; until
+// then the shipped program draws) and again for a new context.
 const Lean& leanProgram()
 {
     if (lean.tried && (lean.program == 0 || glIsProgram(lean.program)))
         return lean;
+    if (!lean.asked) {
+        lean.asked = true;
+        return lean;
+    }
     lean.tried = true;
     lean.program = 0;
     if (!lean.vertex.empty())
@@ -455,31 +460,30 @@ void SmokeTrail::draw(point) const
     for (uint32_t i = 0; i < s; ++i) {
         uint32_t a = (head + i + 1) % s;
         uint32_t b = previousSample(a);
-        if (pointVisible[a] && pointVisible[b]) {
-            const float lifetime = static_cast<float>(i) / static_cast<float>(s - 1);
-            float radius = 1.0f;
-            if (cut) {
-                // The sample's age on the colour ramp as the shaders reckon it, its
-                // smallest puff's half size on screen, and the finest mipmap level that
-                // puff may be sampled at (every level when that cannot be told).
-                const float ramped = std::clamp(1.0f - lifetime, 0.0f, 1.0f);
-                const float least = pixelsPerUnit * particleSize * (0.3f + 1.7f * ramped) * 0.6f;
-                size_t level = smoke->alpha.size() - 1;
-                if (!smoke->mipmapped) {
+        const float lifetime = static_cast<float>(i) / static_cast<float>(s - 1);
+        float radius = pointVisible[a] && pointVisible[b] ? 1.0f : 0.0f;
+        if (radius > 0.0f && cut) {
+            // The sample's age on the colour ramp as the shaders reckon it, its
+            // smallest puff's half size on screen, and the smallest mipmap level that
+            // puff may be sampled from (every level when that cannot be told).
+            const float ramped = std::clamp(1.0f - lifetime, 0.0f, 1.0f);
+            const float least = pixelsPerUnit * particleSize * (0.3f + 1.7f * ramped) * 0.6f;
+            size_t level = smoke->alpha.size() - 1;
+            if (!smoke->mipmapped) {
+                level = 0;
+            } else if (least > 0.0f) {
+                const float lod =
+                    std::log2(static_cast<float>(std::max(smoke->width, smoke->height)) / (2.0f * least)) + LODSLACK;
+                if (lod < 0.0f)
                     level = 0;
-                } else if (least > 0.0f) {
-                    const float lod =
-                        std::log2(static_cast<float>(std::max(smoke->width, smoke->height)) / (2.0f * least)) + LODSLACK;
-                    level = lod < 0.0f ? 0 : std::min(level, static_cast<size_t>(lod) + 1);
-                }
-                // Its lumpiness is at most 1; a little more for the shaders' rounding.
-                const float most = rampAlpha(*ramp, 0.02f + 0.96f * ramped) * (1.0f - ramped) * 0.3f * 1.001f;
-                radius = showingRadius(*smoke, level, most);
-                if (radius <= 0.0f) {
-                    age -= static_cast<float>(interval);
-                    continue;
-                }
+                else if (lod < static_cast<float>(level))
+                    level = static_cast<size_t>(lod) + 1;
             }
+            // Its lumpiness is at most 1; a little more for the shaders' rounding.
+            const float most = rampAlpha(*ramp, 0.02f + 0.96f * ramped) * (1.0f - ramped) * 0.3f * 1.001f;
+            radius = showingRadius(*smoke, level, most);
+        }
+        if (radius > 0.0f) {
             glUniform1f(at[TIME], age);
             glUniform1f(at[LIFETIME], lifetime);
             glUniform1f(at[RAND], seeds[a]);
@@ -498,8 +502,8 @@ void SmokeTrail::draw(point) const
                 depths.push_back(z);
             }
             if (cut) {
-                // Fewer corners would leave out more of the square, but each
-                // triangle more costs the renderer more than the pixels it saves.
+                // A polygon closer to the circle would leave out more pixels, but
+                // each triangle more costs the renderer more than those pixels.
                 puffSquares(corners, depths, std::min(1.0f, radius + ROOM));
                 glEnableClientState(GL_VERTEX_ARRAY);
                 glVertexPointer(3, GL_FLOAT, 0, corners.data());
