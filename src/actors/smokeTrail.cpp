@@ -254,8 +254,8 @@ void puffSquares(std::vector<float>& to, const std::vector<float>& depths, float
 
 // The uniforms the shaders take, and their names.
 enum { SIZE, PARTICLESIZE, SPINSPEED, VELOCITY, TIME, POSITION, RAND, LIFETIME, SMOKE, COLOR, UNIFORMS };
-const char* const UNIFORMNAMES[UNIFORMS] = {"size",     "particleSize", "spinSpeed", "velocity", "time",
-                                    "position", "rand",         "lifetime",  "smoke",    "color"};
+const char* const UNIFORMNAMES[UNIFORMS] = {"size", "particleSize", "spinSpeed", "velocity", "time",
+                                            "position", "rand", "lifetime", "smoke", "color"};
 
 // A program drawing the same puffs as the shipped "smokeTrail" shaders for
 // fewer instructions a pixel: the sample's age, and so its colour from the
