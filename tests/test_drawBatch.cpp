@@ -10,6 +10,7 @@
 #include "player.h"
 #include "projectile.h"
 #include "ship.h"
+#include "smokeTrail.h"
 #include "timer.h"
 #include "timerClasses.h"
 #include "worldState.h"
@@ -823,4 +824,76 @@ TEST_F(ShippedGame, DustLayerWhosePictureComesAfterItsFirstDrawsIsCutOnceItHasOn
     EXPECT_GT(drawLayer(), 0);
     glBindTexture(GL_TEXTURE_2D, 0);
     glDeleteTextures(1, &texture);
+}
+
+TEST_F(ShippedGame, ExhaustSmokeDrawnOnlyWhereItCanShowIsTheSamePicture)
+{
+    // The player's exhaust as the game makes it, burning and coasting in turn,
+    // a stretch of it hidden, over a grey that any puff would change. The
+    // cameras give puffs from a few pixels across (sampled from the small
+    // pictures) to hundreds, a turned view and a trail half beyond the edge.
+    // Batched, each sample's puffs are drawn only as far out as they can show,
+    // and the oldest, wholly faded samples not at all. Besides the cloud, a
+    // picture whose smaller pictures show farther out than its full-size one:
+    // a dot in the middle, white everywhere in the smaller ones.
+    GLuint dot = 0;
+    glGenTextures(1, &dot);
+    glBindTexture(GL_TEXTURE_2D, dot);
+    for (int level = 0, size = 64; size > 0; ++level, size /= 2) {
+        std::vector<unsigned char> picture(static_cast<size_t>(size) * size * 4, level == 0 ? 0 : 255);
+        for (int y = 28; level == 0 && y < 36; ++y)
+            std::fill(picture.begin() + (y * size + 28) * 4, picture.begin() + (y * size + 36) * 4, 255);
+        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, picture.data());
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    auto exhaust = [&](uint32_t picture) {
+        SmokeTrail trail(70, {0.0f, 0.0f}, 15, 10.0f, 0.0f, 1.0f, 1.0f, 50.0f, 23.0f, 0.0006f, picture,
+                         textureAt(textures, TEXSMOKECOLORS), game->universe->emitters);
+        for (int i = 0; i < 90; ++i) {
+            trail.setVisibility(i < 40 || i > 46);
+            const float a = 0.05f * static_cast<float>(i);
+            trail.update({-9.0f * static_cast<float>(i), 40.0f * std::sin(a)}, 15,
+                         {-0.5f * std::cos(a), 0.3f * std::sin(3.0f * a)}, (i / 10) % 2 ? 20u : 10u);
+        }
+        trail.update({-810.0f, 0.0f}, 7, {-0.5f, 0.0f}, 20u);
+        return trail;
+    };
+    struct Camera {
+        const char* name;
+        point centre;
+        float viewHeight;
+        float turn;
+    };
+    const Camera cameras[] = {{"the game's zoom", {-500.0f, 0.0f}, 4000.0f, 0.0f},
+                              {"zoomed in", {-700.0f, 20.0f}, 700.0f, 0.0f},
+                              {"zoomed in closely", {-790.0f, 0.0f}, 150.0f, 0.0f},
+                              {"far out", {-400.0f, 0.0f}, 16000.0f, 0.0f},
+                              {"turned", {-600.0f, 0.0f}, 1200.0f, 35.0f},
+                              {"half beyond the edge", {-200.0f, 300.0f}, 1000.0f, 0.0f}};
+    const unsigned char grey[3] = {115, 128, 140};
+    const struct {
+        const char* name;
+        uint32_t texture;
+    } pictures[] = {{"the cloud", textureAt(textures, TEXCLOUD)}, {"the dot", dot}};
+    for (const auto& picture : pictures) {
+        const SmokeTrail trail = exhaust(picture.texture);
+        for (const Camera& c : cameras) {
+            Difference d = drawnBothWays([&] {
+                spriteView(c.centre, c.viewHeight, c.turn, GL_ONE_MINUS_SRC_ALPHA);
+                glClearColor(grey[0] / 255.0f, grey[1] / 255.0f, grey[2] / 255.0f, 1.0f);
+                glClear(GL_COLOR_BUFFER_BIT);
+                trail.draw({0.0f, 0.0f});
+            });
+            int smoky = 0;
+            const std::vector<unsigned char> pixels = frameBuffer();
+            for (size_t i = 0; i < pixels.size(); i += 4)
+                smoky += pixels[i] != grey[0] || pixels[i + 1] != grey[1] || pixels[i + 2] != grey[2];
+            EXPECT_GT(smoky, 200) << picture.name << ", " << c.name;
+            EXPECT_EQ(d.pixels, 0) << picture.name << ", " << c.name << ":" << d.where;
+        }
+    }
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glDeleteTextures(1, &dot);
 }

@@ -11,6 +11,9 @@ class emitterList;
 
 // Each sample becomes a cloud of counts[i] quads that the "smokeTrail" shaders
 // turn into particles drifting from the sample along its velocity as it ages.
+// Batched, the same picture costs less: each puff is drawn only as far out as
+// it can show, a sample that shows nowhere not at all, and by a program made
+// from the same shaders that reads the colour ramp once a vertex.
 class SmokeTrail : public Trail {
 public:
     /// The empty trail.
@@ -39,16 +42,8 @@ private:
     uint32_t smokeTexture;
     uint32_t colorTexture;
     int32_t program;
-    int32_t sizeLocation;
-    int32_t particleSizeLocation;
-    int32_t spinSpeedLocation;
-    int32_t velocityLocation;
-    int32_t timeLocation;
-    int32_t positionLocation;
-    int32_t randLocation;
-    int32_t lifetimeLocation;
-    int32_t smokeLocation;
-    int32_t colorLocation;
+    /// The ten uniforms' locations, in the order of the uniform table in the source.
+    int32_t locations[10];
     std::vector<point> velocities;
     std::vector<float> seeds;
     std::vector<uint32_t> counts;
