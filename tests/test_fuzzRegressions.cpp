@@ -7,8 +7,11 @@
 #include "loadGalaxy.h"
 #include "player.h"
 #include "ship.h"
+#include "timer.h"
+#include "timerClasses.h"
 #include "worldState.h"
 
+#include "playedGame.h"
 #include "testSupport.h"
 
 #include <gtest/gtest.h>
@@ -258,5 +261,48 @@ TEST_P(FuzzRegression, GameStartsAndCarriesOn)
 std::string caseName(const ::testing::TestParamInfo<FoundInput>& info) { return info.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(Mended, FuzzRegression, ::testing::ValuesIn(mended), caseName);
+
+// The tick counter as a damaged recording may give it, step by step, with an
+// explosion and a shockwave under way at each step. A jump of half the
+// counter's range overflowed the explosion's turns and the ring's growth (the
+// sanitizer stops there), and the trails then stepped through every
+// millisecond of it. A step back now gives no frame time, and one beyond an
+// hour an hour, while the counter's wrap stays a usual step.
+TEST(FuzzRegressionClock, EveryStepOfTheTickCounterIsPlayed)
+{
+    testsupport::PlayedGame played(1);
+    ASSERT_TRUE(played.started) << played.startOutput;
+    GameState& game = played.game;
+    struct Step {
+        const char* what;
+        uint32_t step;
+        int32_t dt;
+    };
+    const Step steps[] = {
+        {"a usual frame", 16, 16},
+        {"back five seconds", static_cast<uint32_t>(-5000), 0},
+        {"back three hours", static_cast<uint32_t>(-10800000), 0},
+        {"half the counter's range on", 0x80000000u, 0},
+        {"just short of half its range on", 0x7fffffffu, 3600000},
+        {"an hour and a millisecond", 3600001u, 3600000},
+        {"a usual frame after them", 16, 16},
+    };
+    for (const Step& step : steps) {
+        WorldState& world = playerWorld(*game.universe);
+        const int32_t born = static_cast<int32_t>(played.clock);
+        const point at = game.universe->player->position;
+        // Made as a hit makes them: due from the start of the clock on.
+        standardExplosion(at, world, born);
+        addTimer(new TShockwave(0, born + 2000, 200, born, 2000, at), world);
+        testsupport::captureStdout([&] { played.frame(step.step); });
+        EXPECT_EQ(game.dt, step.dt) << step.what;
+    }
+    // The counter wraps after 49 days; the frame across it is a usual one.
+    played.clock = 0xffffffe0u;
+    testsupport::captureStdout([&] { played.frame(0); });
+    testsupport::captureStdout([&] { played.frame(40); });
+    EXPECT_EQ(game.dt, 40) << "across the wrap";
+    played.stop();
+}
 
 } // namespace

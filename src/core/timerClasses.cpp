@@ -8,6 +8,18 @@
 
 #include <GL/glew.h>
 
+namespace {
+
+// Milliseconds from then to now on the 32-bit frame clock, read across its
+// wrap, widened so that the products below cannot overflow whatever a clock
+// or a data file holds.
+int64_t since(int now, int32_t then)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(now) - static_cast<uint32_t>(then));
+}
+
+} // namespace
+
 TimerBase::TimerBase(int32_t startTime_, int32_t endTime_) : startTime(startTime_), endTime(endTime_) {}
 
 TimerBase::~TimerBase() = default;
@@ -32,10 +44,11 @@ TExplosion::TExplosion(int32_t startTime_, int32_t endTime_, int32_t birthTime_,
 void TExplosion::shape(int now, float& s, float& forward, float& back) const
 {
     // Full size at birth, shrinking linearly to nothing at the end.
-    s = duration > 0 ? static_cast<float>(birthTime + duration - now) / static_cast<float>(duration) * size : 0.0f;
+    const int64_t age = since(now, birthTime);
+    s = duration > 0 ? static_cast<float>(duration - age) / static_cast<float>(duration) * size : 0.0f;
     // One turn a second one way, half a turn a second the other way.
-    forward = static_cast<float>(((now - birthTime) * 360) / 1000);
-    back = static_cast<float>(((birthTime - now) * 360) / 2000);
+    forward = static_cast<float>((age * 360) / 1000);
+    back = static_cast<float>((-age * 360) / 2000);
 }
 
 size_t TExplosion::readySquares(int now, drawbatch::ReadySquare* squares, uint32_t& texture) const
@@ -93,7 +106,7 @@ void TShockwave::run(int now, WorldState& world, const ShipGrid* ships)
 float TShockwave::ringRadius(int now) const
 {
     // Grows by 0.156 units a millisecond for the nominal 200 and 2000 ms.
-    return duration > 0 ? static_cast<float>((now - birthTime) * radius) / static_cast<float>(duration) * 1.56f
+    return duration > 0 ? static_cast<float>(since(now, birthTime) * radius) / static_cast<float>(duration) * 1.56f
                         : 0.0f;
 }
 
@@ -132,7 +145,7 @@ void TShockwave::runOn(int now, WorldState&, const ShipGrid*, Ship* const* found
         glBindTexture(GL_TEXTURE_2D, 0);
     }
 
-    int32_t elapsed = now - lastDamageTime;
+    const int64_t elapsed = since(now, lastDamageTime);
     lastDamageTime = now;
 
     // The ring deals the damage of the shockwave projectile type; a table
