@@ -280,28 +280,39 @@ TEST(FuzzRegressionClock, EveryStepOfTheTickCounterIsPlayed)
     };
     const Step steps[] = {
         {"a usual frame", 16, 16},
-        {"back five seconds", static_cast<uint32_t>(-5000), 0},
+        {"an hour and a millisecond", 3600001u, 3600000},
+        {"another hour", 3600000u, 3600000},
+        {"and another", 3600000u, 3600000},
+        {"and another", 3600000u, 3600000},
         {"back three hours", static_cast<uint32_t>(-10800000), 0},
+        {"back five seconds", static_cast<uint32_t>(-5000), 0},
         {"half the counter's range on", 0x80000000u, 0},
         {"just short of half its range on", 0x7fffffffu, 3600000},
-        {"an hour and a millisecond", 3600001u, 3600000},
         {"a usual frame after them", 16, 16},
     };
-    for (const Step& step : steps) {
+    // Made as a hit makes them, due from the start of the clock on.
+    auto burstsNow = [&] {
         WorldState& world = playerWorld(*game.universe);
         const int32_t born = static_cast<int32_t>(played.clock);
         const point at = game.universe->player->position;
-        // Made as a hit makes them: due from the start of the clock on.
         standardExplosion(at, world, born);
-        addTimer(new TShockwave(0, born + 2000, 200, born, 2000, at), world);
+        addTimer(new TShockwave(0, clockAfter(born, 2000), 200, born, 2000, at), world);
+    };
+    for (const Step& step : steps) {
+        burstsNow();
         testsupport::captureStdout([&] { played.frame(step.step); });
         EXPECT_EQ(game.dt, step.dt) << step.what;
     }
-    // The counter wraps after 49 days; the frame across it is a usual one.
-    played.clock = 0xffffffe0u;
-    testsupport::captureStdout([&] { played.frame(0); });
-    testsupport::captureStdout([&] { played.frame(40); });
-    EXPECT_EQ(game.dt, 40) << "across the wrap";
+    // Bursts begun just before the counter passes the signed range (after 24
+    // days) and just before it wraps (after 49): the frames across are usual.
+    for (uint32_t before : {0x7fffff00u, 0xffffffe0u}) {
+        played.clock = before;
+        testsupport::captureStdout([&] { played.frame(0); });
+        burstsNow();
+        testsupport::captureStdout([&] { played.frame(40); });
+        EXPECT_EQ(game.dt, 40) << before;
+        testsupport::captureStdout([&] { played.frame(400); });
+    }
     played.stop();
 }
 
