@@ -9,6 +9,7 @@
 #include "ship.h"
 #include "timer.h"
 #include "timerClasses.h"
+#include "trail.h"
 #include "worldState.h"
 
 #include "playedGame.h"
@@ -314,6 +315,22 @@ TEST(FuzzRegressionClock, EveryStepOfTheTickCounterIsPlayed)
         testsupport::captureStdout([&] { played.frame(400); });
     }
     played.stop();
+}
+
+// The time a trail gathers towards its next sample grows by what a frame
+// exceeds the interval: seven hundred frames of an hour each, as a damaged
+// recording may give them, counted it past the int32 limit, and the trail
+// then stopped sampling.
+TEST(FuzzRegressionClock, ATrailSamplesThroughAnyRunOfLongFrames)
+{
+    const int32_t hour = 3600000;
+    Trail trail(10, {0.0f, 0.0f}, 16, 1.0f, 1.0f, 1.0f, 1.0f);
+    for (int frame = 0; frame < 700; ++frame)
+        trail.update({static_cast<float>(frame), 0.0f}, hour);
+    uint32_t head = trail.getHead();
+    trail.update({1000.0f, 0.0f}, hour);
+    EXPECT_NE(trail.getHead(), head);
+    EXPECT_EQ(trail.getPoints()[trail.getHead()].x, 1000.0f);
 }
 
 } // namespace
