@@ -271,7 +271,9 @@ INSTANTIATE_TEST_SUITE_P(Mended, FuzzRegression, ::testing::ValuesIn(mended), ca
 // hour an hour, while the counter's wrap stays a usual step.
 TEST(FuzzRegressionClock, EveryStepOfTheTickCounterIsPlayed)
 {
-    testsupport::PlayedGame played(1);
+    // Kept standing until the process ends, as the game's own is.
+    static testsupport::PlayedGame* kept = new testsupport::PlayedGame(1);
+    testsupport::PlayedGame& played = *kept;
     ASSERT_TRUE(played.started) << played.startOutput;
     GameState& game = played.game;
     struct Step {
