@@ -1,8 +1,9 @@
 // Fuzz target: any bytes as a recording file, through the reader that checks
 // it before a replay starts. What the reader takes must then read record by
 // record as the replay reads it, every record whole and of a known kind, with
-// as many frame ends as the reader counted; a state digest that decodes must
-// encode to the same bytes.
+// the frames the reader counted (those begun, by the end mark, the last perhaps
+// cut short by a quit); a state digest that decodes must encode to the same
+// bytes.
 #include "recorderDigest.h"
 #include "recorderFile.h"
 
@@ -64,16 +65,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     while (!in.atEnd()) {
         uint8_t tag = in.u8();
         if (tag == RECEND) {
-            if (!ended || in.u32() != frames || !in.atEnd())
+            // The mark counts the frames begun, the last perhaps ended by a quit.
+            if (!ended || in.u32() != frames || !in.atEnd() || (counted != frames && counted + 1 != frames))
                 std::abort();
-            break;
+            return 0;
         }
         if (!readRecord(in, tag))
             std::abort();
         if (tag == RECFRAME)
             ++counted;
     }
-    if (counted != frames)
+    if (ended || counted != frames)
         std::abort();
     return 0;
 }
