@@ -122,6 +122,11 @@ std::string makeWorkspace()
     }
     workspace = dir.string();
     std::atexit(removeWorkspace);
+    // One core a fuzzer: the world passes would otherwise start a pool of
+    // spinning workers, one a core. The linked shader programs the game keeps
+    // go into the workspace, not into the cache of whoever runs the fuzzer.
+    setenv("QUONZEL_WORKERS", "1", 0);
+    setenv("XDG_CACHE_HOME", (dir / "cache").string().c_str(), 1);
     return workspace;
 }
 

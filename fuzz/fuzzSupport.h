@@ -25,7 +25,9 @@ void quietDrawing(bool on);
 
 /// Makes a fresh temporary copy of the run-time directory (data files,
 /// pictures, shaders, script, font) once per process, in /dev/shm unless
-/// TMPDIR names another place; removed when the process exits normally.
+/// TMPDIR names another place; removed when the process exits normally. The
+/// game then runs its world passes on one thread and keeps its linked shader
+/// programs inside the workspace.
 std::string makeWorkspace();
 
 /// Makes the workspace the working directory while it lives, since the game

@@ -20,7 +20,8 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-60}"
 shift || true
 build="$root/build-fuzz"
-all_targets=(fuzz_xmlAttributes fuzz_dataFiles fuzz_savedGame fuzz_luaTables fuzz_nestingGuard fuzz_pictures)
+all_targets=(fuzz_xmlAttributes fuzz_dataFiles fuzz_savedGame fuzz_luaTables fuzz_nestingGuard fuzz_pictures
+             fuzz_frames fuzz_recording)
 if [ "$#" -gt 0 ]; then targets=("$@"); else targets=("${all_targets[@]}"); fi
 
 # The loaders make textures and shaders, so the targets need an X display.
@@ -60,7 +61,7 @@ run_target() {
   # every such input would cost more than the input, so leaks are looked for
   # when the run ends.
   local leaks=()
-  case "$target" in fuzz_dataFiles|fuzz_savedGame) leaks=(-detect_leaks=0) ;; esac
+  case "$target" in fuzz_dataFiles|fuzz_savedGame|fuzz_frames) leaks=(-detect_leaks=0) ;; esac
   local summary
   if (if [ -n "$stack" ]; then ulimit -s "$stack"; fi; exec "$build/fuzz/$target" "$corpus" "$root/fuzz/corpus/$target" "${dict[@]}" \
        -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 -max_len=16384 "${leaks[@]}" \

@@ -7,8 +7,12 @@
 #include "loadGalaxy.h"
 #include "player.h"
 #include "ship.h"
+#include "timer.h"
+#include "timerClasses.h"
+#include "trail.h"
 #include "worldState.h"
 
+#include "playedGame.h"
 #include "testSupport.h"
 
 #include <gtest/gtest.h>
@@ -258,5 +262,77 @@ TEST_P(FuzzRegression, GameStartsAndCarriesOn)
 std::string caseName(const ::testing::TestParamInfo<FoundInput>& info) { return info.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(Mended, FuzzRegression, ::testing::ValuesIn(mended), caseName);
+
+// The tick counter as a damaged recording may give it, step by step, with an
+// explosion and a shockwave under way at each step. A jump of half the
+// counter's range overflowed the explosion's turns and the ring's growth (the
+// sanitizer stops there), and the trails then stepped through every
+// millisecond of it. A step back now gives no frame time, and one beyond an
+// hour an hour, while the counter's wrap stays a usual step.
+TEST(FuzzRegressionClock, EveryStepOfTheTickCounterIsPlayed)
+{
+    // Kept standing until the process ends, as the game's own is.
+    static testsupport::PlayedGame* kept = new testsupport::PlayedGame(1);
+    testsupport::PlayedGame& played = *kept;
+    ASSERT_TRUE(played.started) << played.startOutput;
+    GameState& game = played.game;
+    struct Step {
+        const char* what;
+        uint32_t step;
+        int32_t dt;
+    };
+    const Step steps[] = {
+        {"a usual frame", 16, 16},
+        {"an hour and a millisecond", 3600001u, 3600000},
+        {"another hour", 3600000u, 3600000},
+        {"and another", 3600000u, 3600000},
+        {"and another", 3600000u, 3600000},
+        {"back three hours", static_cast<uint32_t>(-10800000), 0},
+        {"back five seconds", static_cast<uint32_t>(-5000), 0},
+        {"half the counter's range on", 0x80000000u, 0},
+        {"just short of half its range on", 0x7fffffffu, 3600000},
+        {"a usual frame after them", 16, 16},
+    };
+    // Made as a hit makes them, due from the start of the clock on.
+    auto burstsNow = [&] {
+        WorldState& world = playerWorld(*game.universe);
+        const int32_t born = static_cast<int32_t>(played.clock);
+        const point at = game.universe->player->position;
+        standardExplosion(at, world, born);
+        addTimer(new TShockwave(0, clockAfter(born, 2000), 200, born, 2000, at), world);
+    };
+    for (const Step& step : steps) {
+        burstsNow();
+        testsupport::captureStdout([&] { played.frame(step.step); });
+        EXPECT_EQ(game.dt, step.dt) << step.what;
+    }
+    // Bursts begun just before the counter passes the signed range (after 24
+    // days) and just before it wraps (after 49): the frames across are usual.
+    for (uint32_t before : {0x7fffff00u, 0xffffffe0u}) {
+        played.clock = before;
+        testsupport::captureStdout([&] { played.frame(0); });
+        burstsNow();
+        testsupport::captureStdout([&] { played.frame(40); });
+        EXPECT_EQ(game.dt, 40) << before;
+        testsupport::captureStdout([&] { played.frame(400); });
+    }
+    played.stop();
+}
+
+// The time a trail gathers towards its next sample grows by what a frame
+// exceeds the interval: seven hundred frames of an hour each, as a damaged
+// recording may give them, counted it past the int32 limit, and the trail
+// then stopped sampling.
+TEST(FuzzRegressionClock, ATrailSamplesThroughAnyRunOfLongFrames)
+{
+    const int32_t hour = 3600000;
+    Trail trail(10, {0.0f, 0.0f}, 16, 1.0f, 1.0f, 1.0f, 1.0f);
+    for (int frame = 0; frame < 700; ++frame)
+        trail.update({static_cast<float>(frame), 0.0f}, hour);
+    uint32_t head = trail.getHead();
+    trail.update({1000.0f, 0.0f}, hour);
+    EXPECT_NE(trail.getHead(), head);
+    EXPECT_EQ(trail.getPoints()[trail.getHead()].x, 1000.0f);
+}
 
 } // namespace

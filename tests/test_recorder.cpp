@@ -77,6 +77,8 @@ TEST(Recording, ReadsWholeRecordingsAndNamesWhatIsWrongWithOthers)
     trailing.push_back(RECTICKS);
     std::vector<uint8_t> damaged = crashed;
     damaged.push_back('?');
+    std::vector<uint8_t> miscounted = whole;
+    miscounted[miscounted.size() - 4] = 5;
     const ReadCase cases[] = {
         {"whole", whole, true, true, ""},
         {"cut between frames", crashed, true, false, ""},
@@ -91,6 +93,8 @@ TEST(Recording, ReadsWholeRecordingsAndNamesWhatIsWrongWithOthers)
         {"empty", {}, false, false, "the file is empty"},
         {"data after the end", trailing, false, false, "data after the end mark"},
         {"unknown record", damaged, false, false, "damaged record at byte"},
+        {"an end mark that miscounts the frames", miscounted, false, false,
+         "the end mark counts 5 frames, the recording holds 2"},
     };
     for (const ReadCase& c : cases) {
         RecordingHeader header;

@@ -561,7 +561,7 @@ void projectileSpawn(int type, point shooterVelocity, point shooterPosition, poi
 
 bool projectileEvent(WorldState& world, point where, int eventNum, int now) {
     if (eventNum == 1) {
-        addTimer(new TShockwave(0, now + 2000, 200, now, 2000, where), world);
+        addTimer(new TShockwave(0, clockAfter(now, 2000), 200, now, 2000, where), world);
     } else if (eventNum != 0) {
         std::cout << "Bad eventNum value in projectileEvent " << eventNum << std::endl;
     }

@@ -21,7 +21,10 @@ void Trail::update(point p, int dt)
 {
     if (length == 0)
         return;
-    elapsed += dt;
+    // Held at the int32 limit: frames longer than the interval, one after
+    // another for weeks (or a damaged recording's in a few hundred), would
+    // count it past.
+    elapsed = addClamped(elapsed, dt);
     if (elapsed < interval)
         return;
     head = (head + 1) % sampleCount();

@@ -37,6 +37,7 @@
 #include <boost/filesystem.hpp>
 #include <lua.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -47,6 +48,10 @@
 namespace {
 
 const int HISTORYSIZE = 5000;
+// The longest frame time the passes are given: an hour, beyond any stall
+// short of a machine put to sleep, and short enough that no pass's sums of
+// times can overflow or its per-millisecond steps run for long.
+const int32_t LONGESTFRAME = 3600000;
 
 // The game plays its sound straight, through no effect: a context without
 // auxiliary sends keeps no send state for each of the voices it holds ready.
@@ -515,7 +520,11 @@ bool runFrame(GameState& game, uint32_t ticks, const PointerInput* given)
     Universe& universe = *game.universe;
     glLoadIdentity();
 
-    game.dt = static_cast<int32_t>(ticks - game.now);
+    // The tick counter's step, taken over its 32 bits so that its wrap after
+    // 49 days is a step like another. A clock that runs back (only a damaged
+    // recording's can) gives no time.
+    const int32_t step = static_cast<int32_t>(ticks - game.now);
+    game.dt = step < 0 ? 0 : std::min(step, LONGESTFRAME);
     game.now = ticks;
     int now = static_cast<int>(game.now);
 

@@ -217,12 +217,22 @@ bool readRecording(const std::vector<uint8_t>& data, RecordingHeader& header, si
     while (!in.atEnd()) {
         uint8_t tag = in.u8();
         if (tag == RECEND) {
-            frames = in.u32();
+            const uint32_t marked = in.u32();
             ended = !in.failed && in.atEnd();
             if (!ended) {
                 error = in.failed ? "the file is truncated at its end mark" : "data after the end mark";
                 return false;
             }
+            // The mark counts the frames begun: those ended, and the one a quit
+            // ended early, if any. The replay finds the last frames by it (for
+            // the shot of the last one), so a mark that miscounts them is damage.
+            if (marked != frames && marked != frames + 1) {
+                ended = false;
+                error = "the end mark counts " + std::to_string(marked) + " frames, the recording holds " +
+                        std::to_string(frames);
+                return false;
+            }
+            frames = marked;
             return true;
         }
         if (!skipRecord(in, tag)) {

@@ -93,7 +93,9 @@ void writeHeader(ByteWriter& out, const RecordingHeader& header);
 /// Reads and checks a whole recording: the header into header, and the offset
 /// of the first record into recordsStart. On failure, the one-line reason.
 /// ended tells whether the recording has its end mark (a game that stopped
-/// unexpectedly leaves whole frames without it).
+/// unexpectedly leaves whole frames without it); frames counts the frames
+/// begun, by the end mark (the last perhaps ended by a quit), or the whole
+/// frames of a recording without it.
 bool readRecording(const std::vector<uint8_t>& data, RecordingHeader& header, size_t& recordsStart,
                    bool& ended, uint32_t& frames, std::string& error);
 

@@ -199,9 +199,19 @@ void runTimer(int now, WorldState& world, ShipSearch search)
         timers.erase(std::remove(timers.begin(), timers.end(), nullptr), timers.end());
 }
 
+int32_t clockAfter(int now, int32_t ms)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(now) + static_cast<uint32_t>(ms));
+}
+
+int64_t clockSince(int now, int32_t then)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(now) - static_cast<uint32_t>(then));
+}
+
 void standardExplosion(point position, WorldState& world, int time)
 {
-    world.timers.push_back(new TExplosion(0, time + 1000, time, 1000, position, 50.0f));
+    world.timers.push_back(new TExplosion(0, clockAfter(time, 1000), time, 1000, position, 50.0f));
 }
 
 void standardExplosion(point position, WorldState& world)

@@ -4,6 +4,7 @@
 #include "drawBatch.h"
 #include "ship.h"
 #include "shipGrid.h"
+#include "timer.h"
 #include "worldState.h"
 
 #include <GL/glew.h>
@@ -31,11 +32,13 @@ TExplosion::TExplosion(int32_t startTime_, int32_t endTime_, int32_t birthTime_,
 
 void TExplosion::shape(int now, float& s, float& forward, float& back) const
 {
-    // Full size at birth, shrinking linearly to nothing at the end.
-    s = duration > 0 ? static_cast<float>(birthTime + duration - now) / static_cast<float>(duration) * size : 0.0f;
+    // Full size at birth, shrinking linearly to nothing at the end. The age is
+    // widened: no clock or data file can overflow the products below.
+    const int64_t age = clockSince(now, birthTime);
+    s = duration > 0 ? static_cast<float>(duration - age) / static_cast<float>(duration) * size : 0.0f;
     // One turn a second one way, half a turn a second the other way.
-    forward = static_cast<float>(((now - birthTime) * 360) / 1000);
-    back = static_cast<float>(((birthTime - now) * 360) / 2000);
+    forward = static_cast<float>((age * 360) / 1000);
+    back = static_cast<float>((-age * 360) / 2000);
 }
 
 size_t TExplosion::readySquares(int now, drawbatch::ReadySquare* squares, uint32_t& texture) const
@@ -93,7 +96,7 @@ void TShockwave::run(int now, WorldState& world, const ShipGrid* ships)
 float TShockwave::ringRadius(int now) const
 {
     // Grows by 0.156 units a millisecond for the nominal 200 and 2000 ms.
-    return duration > 0 ? static_cast<float>((now - birthTime) * radius) / static_cast<float>(duration) * 1.56f
+    return duration > 0 ? static_cast<float>(clockSince(now, birthTime) * radius) / static_cast<float>(duration) * 1.56f
                         : 0.0f;
 }
 
@@ -132,7 +135,7 @@ void TShockwave::runOn(int now, WorldState&, const ShipGrid*, Ship* const* found
         glBindTexture(GL_TEXTURE_2D, 0);
     }
 
-    int32_t elapsed = now - lastDamageTime;
+    const int64_t elapsed = clockSince(now, lastDamageTime);
     lastDamageTime = now;
 
     // The ring deals the damage of the shockwave projectile type; a table
