@@ -215,6 +215,11 @@ TEST_F(ShippedGame, ExhaustSmokeDrawnOnlyWhereItCanShowIsTheSamePicture)
             EXPECT_EQ(d.pixels, 0) << picture.name << ", " << c.name << ":" << d.where;
         }
     }
+    // The shaders are the shipped ones, so the puffs really were cut (sent as
+    // arrays); a modder's would be drawn whole.
+    arrayDraws = 0;
+    exhaust(textureAt(textures, TEXCLOUD)).draw({0.0f, 0.0f});
+    EXPECT_GT(arrayDraws, 0);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glDeleteTextures(1, &dot);
 }

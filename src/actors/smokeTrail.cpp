@@ -6,6 +6,7 @@
 #include "drawBatch.h"
 #include "emitterList.h"
 #include "programCache.h"
+#include "shippedSmoke.h"
 
 #include <GL/glew.h>
 
@@ -265,6 +266,7 @@ const char* const UNIFORMNAMES[UNIFORMS] = {"size", "particleSize", "spinSpeed",
 // each edit below must find its lines, or there is no such program.
 struct Lean {
     bool read = false;
+    bool shipped = false;  // the shader files are the shipped ones
     std::string vertex, fragment;  // empty when there is no such program
     bool asked = false, tried = false;
     GLuint program = 0;
@@ -291,12 +293,10 @@ bool replaceOnce(std::string& text, const std::string& from, const std::string& 
     return true;
 }
 
-// The lean program's two sources from the shipped ones; false when the
-// shipped ones no longer hold the lines it changes.
+// The lean program's two sources from the shipped ones, given in vertex and
+// fragment; false when they no longer hold the lines it changes.
 bool leanSources(std::string& vertex, std::string& fragment)
 {
-    vertex = fileText("smokeTrail.vs");
-    fragment = fileText("smokeTrail.fs");
     return replaceOnce(vertex, "varying float age;", "varying vec4 tint;\nuniform sampler2D color;") &&
            replaceOnce(vertex, "    age = clamp(1.0 - lifetime, 0.0, 1.0);",
                        "    float age = clamp(1.0 - lifetime, 0.0, 1.0);\n"
@@ -351,7 +351,12 @@ void readLeanSources()
     if (lean.read)
         return;
     lean.read = true;
-    if (!leanSources(lean.vertex, lean.fragment))
+    lean.vertex = fileText("smokeTrail.vs");
+    lean.fragment = fileText("smokeTrail.fs");
+    // The puffs' reach and the lean program follow the shipped shaders'
+    // arithmetic: shaders a modder has changed draw whole, as they are.
+    lean.shipped = lean.vertex == SHIPPEDSMOKEVERTEX && lean.fragment == SHIPPEDSMOKEFRAGMENT;
+    if (!lean.shipped || !leanSources(lean.vertex, lean.fragment))
         lean.vertex.clear();
 }
 
@@ -452,7 +457,7 @@ void SmokeTrail::draw(point) const
     glBindTexture(GL_TEXTURE_2D, colorTexture);
     const Reach* ramp = batched ? &reachOf(colorTexture) : nullptr;
     glActiveTexture(GL_TEXTURE0);
-    const bool cut = batched && smoke->usable && ramp->usable;
+    const bool cut = batched && lean->shipped && smoke->usable && ramp->usable;
     static std::vector<float> depths, corners;
 
     // Age of the oldest sample; each newer one is an interval younger.

@@ -109,6 +109,7 @@ uint32_t testClock = 0;
 bool clockGiven = false;
 std::vector<std::vector<float>> arraysDrawn;
 bool keepArrays = false;
+int arrayDraws = 0;
 
 std::vector<std::vector<float>> arraysOf(const std::function<void()>& draw, std::vector<unsigned char>& picture)
 {
@@ -176,6 +177,7 @@ extern "C" Uint32 __wrap_SDL_GetTicks() { return clockGiven ? testClock : __real
 extern "C" void __real_glDrawArrays(GLenum mode, GLint first, GLsizei count);
 extern "C" void __wrap_glDrawArrays(GLenum mode, GLint first, GLsizei count)
 {
+    ++arrayDraws;
     GLint size = 0, type = 0, stride = -1;
     glGetIntegerv(GL_VERTEX_ARRAY_SIZE, &size);
     glGetIntegerv(GL_VERTEX_ARRAY_TYPE, &type);

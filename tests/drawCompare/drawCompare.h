@@ -72,6 +72,8 @@ extern bool clockGiven;
 // is set, in the order they reached the driver.
 extern std::vector<std::vector<float>> arraysDrawn;
 extern bool keepArrays;
+// Every array draw of any kind, kept or not.
+extern int arrayDraws;
 
 /// Draws with the arrays kept, and gives what reached the driver and the picture.
 std::vector<std::vector<float>> arraysOf(const std::function<void()>& draw, std::vector<unsigned char>& picture);
