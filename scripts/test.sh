@@ -33,18 +33,27 @@ sanitized() {
 }
 # The leak checker itself now and then crashes as it stops the world at exit
 # ("Tracer caught signal 11"), after every case of the program has passed. A
-# run whose only failures are that crash runs the failed programs once more,
-# leak check and all; any other failure stands.
-if ! sanitized -j "$jobs"; then
-  log="$root/build-sanitize/Testing/Temporary/LastTest.log"
-  failed="$root/build-sanitize/Testing/Temporary/LastTestsFailed.log"
+# run whose only failures are that crash runs the failed programs again, leak
+# check and all, up to three times, for as long as that crash is all that
+# fails; any other failure stands.
+only_checker_crashed() {
+  local log="$root/build-sanitize/Testing/Temporary/LastTest.log"
+  local failed="$root/build-sanitize/Testing/Temporary/LastTestsFailed.log"
+  local crashes
   crashes="$(grep -c 'LeakSanitizer has encountered a fatal error' "$log" || true)"
-  if [ -s "$failed" ] && [ "$crashes" -ge "$(wc -l <"$failed")" ]; then
-    echo "Only the leak checker crashed; running those programs again:"
-    sanitized --rerun-failed || status=1
-  else
-    status=1
-  fi
+  [ -s "$failed" ] && [ "$crashes" -ge "$(wc -l <"$failed")" ]
+}
+if ! sanitized -j "$jobs"; then
+  passed=0
+  for attempt in 1 2 3; do
+    only_checker_crashed || break
+    echo "Only the leak checker crashed; running those programs again ($attempt of 3):"
+    if sanitized --rerun-failed; then
+      passed=1
+      break
+    fi
+  done
+  [ "$passed" = 1 ] || status=1
 fi
 
 exit $status
