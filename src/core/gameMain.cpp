@@ -64,7 +64,15 @@ bool openSound(int& argc, char** argv)
     if (!alutInitWithoutContext(&argc, argv))
         return false;
     ALCdevice* device = alcOpenDevice(nullptr);
-    ALCcontext* context = device ? alcCreateContext(device, SOUNDCONTEXT) : nullptr;
+    // OpenAL Soft makes room for 256 voices with every context, whatever the
+    // context asks for (some 8 MB), clears it, and writes a voice's room only
+    // when a source plays on it: none has played yet, so the pages it only
+    // cleared go back to the system, to come back as voices are used. (That
+    // room is a block of its own only while the heap has no free block as
+    // large: before the warm block is released.)
+    ALCcontext* context = nullptr;
+    if (device)
+        callGivingBackClearedPages([&] { context = alcCreateContext(device, SOUNDCONTEXT); });
     if (context && alcMakeContextCurrent(context))
         return true;
     if (context)
@@ -87,12 +95,11 @@ void closeSound()
     alutExit();
 }
 
-void startEngineSound(GameState& game, int argc, char** argv)
+void startEngineSound(GameState& game)
 {
     // Without a sound device the game carries on silently.
-    if (!openSound(argc, argv))
+    if (!game.soundStarted)
         return;
-    game.soundStarted = true;
     alListener3f(AL_POSITION, 1.0f, 0.0f, -1.0f);
     ALuint buffer = alutCreateBufferFromFile("sounds/engine.wav");
     if (buffer == AL_NONE) {
@@ -349,10 +356,10 @@ bool openWindow() { return openWindow(GameSettings()); }
 
 bool openWindow(const GameSettings& settings)
 {
-    // What start-up takes on the main thread once the window is open, up to
-    // its first frame (the textures' storage, the shader builds, the sound
-    // device, the driver's first drawing: some 60 MB), made resident ahead,
-    // on a helper, while the window opens.
+    // What the fixed textures take on the main thread once the game has
+    // opened its window and sound (their storage, some 26 MB, and the
+    // driver's buffers for their uploads), made resident ahead, on a
+    // helper, while the window opens.
     warmHeap(64 << 20);
     // The game draws into the window's own framebuffer. Left to itself, the
     // 1.2 layer over SDL 2 gives an OpenGL program a framebuffer of its own
@@ -402,7 +409,6 @@ bool openWindow(const GameSettings& settings)
         std::fflush(stdout);
         std::exit(1);
     }
-    releaseWarmHeap();
     SDL_WM_SetCaption("Quonzel", "Quonzel?");
     SDL_WM_GrabInput(SDL_GRAB_ON);
     SDL_ShowCursor(SDL_DISABLE);
@@ -421,16 +427,25 @@ bool startGame(GameState& game, int argc, char** argv)
 {
     // However start-up ends, what the data files named but the loaders never
     // asked for is dropped then. A game that starts hands the rest of the
-    // warm block back after its first frame, which takes from it too.
+    // warm block back after its first frame; one that does not closes its
+    // sound device.
     struct LoadingEnd {
+        GameState& game;
         bool started = false;
         ~LoadingEnd()
         {
             dropPrefetched();
-            if (!started)
-                endWarmHeap();
+            if (started)
+                return;
+            endWarmHeap();
+            if (game.soundStarted)
+                closeSound();
+            game.soundStarted = false;
         }
-    } loadingEnd;
+    } loadingEnd{game};
+    // The sound device first, while the warm block is still held (see openSound).
+    game.soundStarted = openSound(argc, argv);
+    releaseWarmHeap();
     game.aspect = static_cast<float>(w) / static_cast<float>(h);
     glViewport(0, 0, w, h);
     glMatrixMode(GL_PROJECTION);
@@ -444,6 +459,11 @@ bool startGame(GameState& game, int argc, char** argv)
 
     loadTextures();
     loadUITextures();
+    // The warm pages serve the fixed textures, which write every page they
+    // take. What is taken after them (shader state, the first frame's
+    // buffers) fills its blocks only in part, and from fresh pages holds only
+    // those it writes.
+    trimWarmHeap();
 
     game.now = frameInput().ticks();
     frameInput().relativeMouseState(nullptr, nullptr);
@@ -501,7 +521,7 @@ bool startGame(GameState& game, int argc, char** argv)
     game.frameHistory.assign(HISTORYSIZE, 0);
     game.historyIndex = 0;
 
-    startEngineSound(game, argc, argv);
+    startEngineSound(game);
 
     std::cout << getTime() << std::endl;
     setTime(0);
