@@ -9,8 +9,11 @@
 #include "GravityWall.h"
 #include "gameMain.h"
 #include "player.h"
+#include "planet.h"
 #include "projectile.h"
+#include "recorderInput.h"
 #include "ship.h"
+#include "star.h"
 #include "testSupport.h"
 #include "timer.h"
 #include "timerClasses.h"
@@ -48,6 +51,17 @@ struct Draw {
     bool chance(int percent) { return static_cast<int>(next() % 100) < percent; }
 };
 
+// The live input with the test's own clock, so that whatever the passes time
+// by the frame's tick is the same in every run.
+struct FrameClock : FrameInput {
+    uint32_t now = 0;
+    uint32_t ticks() override { return now; }
+    bool pollEvent(SDL_Event& event) override { return liveInput().pollEvent(event); }
+    const Uint8* keyState() override { return liveInput().keyState(); }
+    uint8_t mouseState(int* x, int* y) override { return liveInput().mouseState(x, y); }
+    uint8_t relativeMouseState(int* dx, int* dy) override { return liveInput().relativeMouseState(dx, dy); }
+};
+
 // Everything a battle starts from, kept so that both searches start alike.
 struct Battle {
     ShipList ships;
@@ -67,6 +81,7 @@ class BroadPhase : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        setFrameInput(&clock);
         testsupport::ScopedWorkDir here(testsupport::DataFiles().write("quonzel-broadphase"));
         testsupport::captureStdout([&] { universe = std::make_unique<Universe>(); });
         universe->worlds.emplace_back("Arena", 200000);
@@ -149,6 +164,7 @@ protected:
     }
     void TearDown() override
     {
+        setFrameInput(nullptr);
         clearTimers();
         WEAPONDATA.clear();
     }
@@ -244,6 +260,7 @@ protected:
         world().gravityWalls = battle.walls;
         Player& player = *universe->player;
         player.position = {0, 0};
+        player.setVelocity({0, 0});
         player.hitpoints = 500;
         seedRandom(seed);
     }
@@ -252,6 +269,8 @@ protected:
     void frame(int f, ShipSearch search)
     {
         int now = 1000 + DT * f;
+        // What reads the frame's clock (the explosions of the swallowed) reads this frame's.
+        clock.now = static_cast<uint32_t>(now);
         universe->updateGravityWalls(DT);
         processProjectiles(world(), *universe, DT, now, search);
         runTimer(now, world(), search);
@@ -282,6 +301,7 @@ protected:
     }
 
     std::unique_ptr<Universe> universe;
+    FrameClock clock;
 };
 
 // What each search answers on the world as it stands, walked and through the grid.
@@ -363,6 +383,14 @@ TEST_F(BroadPhase, everyFrameIsTheSameOnOneThreadAndOnSeveral)
     textures.assign(TEXBLAST + 1, white);
     projTextures.assign(1, white);
     const size_t threads = workers::count();
+    // Two systems among the ships, reaching most of the battle: their pull and
+    // swallowing of every shot and ship are shared out too.
+    std::vector<Star> systems;
+    testsupport::captureStdout([&] {
+        Star sun({300.0f, -200.0f}, 250.0f, 8e-7f, 0, "Sun");
+        sun.addPlanet(Planet(1, 60.0f, 2e-6f, 700.0f, 30.0f, 0.0f, 5.0f, 0.0f, 0, "Rock"));
+        systems = {sun, Star({-2500.0f, 1800.0f}, 400.0f, 4e-7f, 0, "Giant")};
+    });
 
     // The frame's passes drawn over a cleared window in the state in which they gather.
     std::vector<unsigned char> rgb(1280 * 1024 * 3);
@@ -399,6 +427,7 @@ TEST_F(BroadPhase, everyFrameIsTheSameOnOneThreadAndOnSeveral)
             workers::setCount(count);
             testsupport::captureStdout([&] {
                 stage(battle, seed);
+                world().stars = systems;
                 for (int f = 0; f < FRAMES; ++f)
                     (count == 1 ? alone : together).push_back(drawnFrame(f));
             });
@@ -412,6 +441,7 @@ TEST_F(BroadPhase, everyFrameIsTheSameOnOneThreadAndOnSeveral)
             break;
     }
     workers::setCount(threads);
+    world().stars.clear();
     glDisable(GL_BLEND);
     glDeleteTextures(1, &white);
     textures.clear();
