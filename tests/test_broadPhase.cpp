@@ -83,7 +83,12 @@ protected:
     {
         setFrameInput(&clock);
         testsupport::ScopedWorkDir here(testsupport::DataFiles().write("quonzel-broadphase"));
-        testsupport::captureStdout([&] { universe = std::make_unique<Universe>(); });
+        testsupport::captureStdout([&] {
+            universe = std::make_unique<Universe>();
+            // The ships' trails are drawn by the shipped shader.
+            testsupport::ScopedWorkDir shaders(testsupport::runDir());
+            universe->emitters.insertEmitter("glowTrail");
+        });
         universe->worlds.emplace_back("Arena", 200000);
         // Factions 1 and 2 are at war, 3 hates everyone, 0 is neutral to all.
         universe->factionRelations = {
@@ -154,6 +159,12 @@ protected:
             type.hitpoints = 60;
             type.thrust = 0.002f;
             type.weapons = types[i].weapons;
+            if (i % 3 != 2) {
+                // Glow trails of a few lengths, and ships without one among them.
+                type.trailName = "glowTrail";
+                type.length = 200 + 150 * static_cast<int32_t>(i);
+                type.green = 0.1f * static_cast<float>(i);
+            }
             universe->shipTypes.push_back(type);
         }
         gravTool tool;
@@ -285,6 +296,10 @@ protected:
         for (const Ship& ship : world().ships) {
             s += "ship " + std::to_string(ship.ID) + " " + bits(ship.position.x) + bits(ship.position.y) +
                  bits(ship.xSpd) + bits(ship.ySpd) + bits(ship.theta) + bits(ship.hitpoints);
+            s += " trail " + std::to_string(ship.trail.getHead()) + " " + std::to_string(ship.trail.getElapsed()) + " ";
+            for (size_t i = 0; i < ship.trail.getPoints().size(); ++i)
+                s += bits(ship.trail.getPoints()[i].x) + bits(ship.trail.getPoints()[i].y) +
+                     (ship.trail.getPointVisible()[i] ? "v" : "h");
             for (int16_t r : ship.personalRelations)
                 s += std::to_string(r) + ",";
             for (uint32_t c : ship.gunCooling)
@@ -369,7 +384,9 @@ TEST_F(BroadPhase, everySearchAndEveryFrameMatchTheListWalk)
 // The passes share their parts that touch one object each out to worker
 // threads and then apply the results alone, in order. On one thread and on
 // several, every frame of battles large enough to be shared out is the same,
-// bit for bit, and so is the picture of what the passes gathered to draw.
+// bit for bit, and so is the picture of what the passes gathered to draw. The
+// one thread walks the lists, each ship updated whole before the next, as
+// the reference; the several go through the grids.
 TEST_F(BroadPhase, everyFrameIsTheSameOnOneThreadAndOnSeveral)
 {
     // One white picture for every shot and event, so that whatever is gathered shows.
@@ -394,13 +411,13 @@ TEST_F(BroadPhase, everyFrameIsTheSameOnOneThreadAndOnSeveral)
 
     // The frame's passes drawn over a cleared window in the state in which they gather.
     std::vector<unsigned char> rgb(1280 * 1024 * 3);
-    auto drawnFrame = [&](int f) {
+    auto drawnFrame = [&](int f, ShipSearch search) {
         testsupport::gameCamera(0, 0, 7000);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE);
         glEnable(GL_TEXTURE_2D);
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-        frame(f, ShipSearch::GRID);
+        frame(f, search);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, 1280, 1024, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
         size_t lit = static_cast<size_t>(std::count_if(rgb.begin(), rgb.end(), [](unsigned char c) { return c != 0; }));
@@ -428,8 +445,12 @@ TEST_F(BroadPhase, everyFrameIsTheSameOnOneThreadAndOnSeveral)
             testsupport::captureStdout([&] {
                 stage(battle, seed);
                 world().stars = systems;
+                // Most ships with a sprite, some drawn untextured.
+                for (Ship& ship : world().ships)
+                    ship.texture = ship.ID % 5 != 0 ? white : 0;
                 for (int f = 0; f < FRAMES; ++f)
-                    (count == 1 ? alone : together).push_back(drawnFrame(f));
+                    (count == 1 ? alone : together)
+                        .push_back(drawnFrame(f, count == 1 ? ShipSearch::WALK : ShipSearch::GRID));
             });
         }
         for (size_t f = 0; f < alone.size(); ++f) {
