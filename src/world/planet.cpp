@@ -43,27 +43,15 @@ struct Swallowed {
 };
 
 // Objects a worker takes at a time as they meet the bodies.
-const size_t MEETGRAIN = 512;
+const size_t MEETGRAIN = 256;
 
-// Every object of list meets the bodies through meetOne, which changes only
-// the object it is given and returns the body that swallows it (none: the
-// number of bodies): on the workers, then the swallowed are noted and taken
-// out alone, in list order. order is the list's walk, kept from frame to frame.
-template <class List, class Meet>
-void meetAll(List& list, std::vector<typename List::iterator>& order, size_t none, std::vector<Swallowed>& swallowed,
-             const Meet& meetOne)
+// Takes the objects of list that met marks as swallowed (met[i] a body, not
+// none) out of it alone, in list order, noting where they were; order is the
+// list's walk, kept for the next.
+template <class List>
+void takeSwallowed(List& list, std::vector<typename List::iterator>& order, const uint32_t* met, uint32_t none,
+                   std::vector<Swallowed>& swallowed)
 {
-    // Which body swallowed each object, kept so that a frame allocates nothing once it has grown.
-    static std::vector<uint32_t> met;
-    listInOrder(list, order);
-    met.resize(order.size());
-    workers::forChunks(order.size(), MEETGRAIN, [&](size_t first, size_t last) {
-        for (size_t i = first; i < last; ++i) {
-            if (i + WALKAHEAD < last)
-                __builtin_prefetch(&*order[i + WALKAHEAD]);
-            met[i] = static_cast<uint32_t>(meetOne(*order[i]));
-        }
-    });
     size_t kept = 0;
     for (size_t i = 0; i < order.size(); ++i) {
         if (met[i] == none) {
@@ -130,21 +118,41 @@ void pullAndSwallowAll(WorldState& world, const std::vector<Body>& bodies, int d
         }
         return bodies.size();
     };
-    std::vector<Swallowed> swallowed;
+    // Every shot and then every ship meets the bodies, each changing only
+    // itself: on the workers, all in one job; then the swallowed leave alone.
+    // Kept from walk to walk, so that a frame allocates nothing once they have grown.
     static std::vector<ShotList::iterator> shots;
-    meetAll(world.projectiles, shots, bodies.size(), swallowed, [&](Projectile& shot) {
-        return meet(shot.position, [&](const Body& b, float d) {
-            shot.addVelocity(gravityPull(b.centre, shot.position, d, b.radius, b.density, b.mass, dt));
-        });
-    });
     static std::vector<ShipList::iterator> ships;
-    meetAll(world.ships, ships, bodies.size(), swallowed, [&](Ship& ship) {
-        return meet(ship.position, [&](const Body& b, float d) {
-            ship.registerCollidable(d - b.radius, normalize(point{b.centre.x - ship.position.x,
-                                                                  b.centre.y - ship.position.y}));
-            ship.addGrav(gravityPull(b.centre, ship.position, d, b.radius, b.density, b.mass, dt));
-        });
+    static std::vector<uint32_t> met;  // the body that swallowed each, or none
+    listInOrder(world.projectiles, shots);
+    listInOrder(world.ships, ships);
+    const size_t shotCount = shots.size();
+    met.resize(shotCount + ships.size());
+    workers::forChunks(met.size(), MEETGRAIN, [&](size_t first, size_t last) {
+        for (size_t i = first; i < last; ++i) {
+            if (i + WALKAHEAD < shotCount)
+                __builtin_prefetch(&*shots[i + WALKAHEAD]);
+            else if (i + WALKAHEAD < met.size())
+                __builtin_prefetch(&*ships[i + WALKAHEAD - shotCount]);
+            if (i < shotCount) {
+                Projectile& shot = *shots[i];
+                met[i] = static_cast<uint32_t>(meet(shot.position, [&](const Body& b, float d) {
+                    shot.addVelocity(gravityPull(b.centre, shot.position, d, b.radius, b.density, b.mass, dt));
+                }));
+                continue;
+            }
+            Ship& ship = *ships[i - shotCount];
+            met[i] = static_cast<uint32_t>(meet(ship.position, [&](const Body& b, float d) {
+                ship.registerCollidable(d - b.radius, normalize(point{b.centre.x - ship.position.x,
+                                                                      b.centre.y - ship.position.y}));
+                ship.addGrav(gravityPull(b.centre, ship.position, d, b.radius, b.density, b.mass, dt));
+            }));
+        }
     });
+    std::vector<Swallowed> swallowed;
+    const uint32_t none = static_cast<uint32_t>(bodies.size());
+    takeSwallowed(world.projectiles, shots, met.data(), none, swallowed);
+    takeSwallowed(world.ships, ships, met.data() + shotCount, none, swallowed);
     // Gathered projectiles first, ships after, each in list order: by body, keeping that order.
     std::stable_sort(swallowed.begin(), swallowed.end(),
                      [](const Swallowed& a, const Swallowed& b) { return a.body < b.body; });
