@@ -1,5 +1,6 @@
 // Computer-controlled ships: construction from a ship type, the four
-// behaviours, gunnery with lead, damage and grudges, and drawing.
+// behaviours, gunnery with lead, damage and grudges, drawing, and the ship
+// pass shared out over the pass workers.
 #include "ship.h"
 
 #include "drawBatch.h"
