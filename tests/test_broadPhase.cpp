@@ -9,8 +9,11 @@
 #include "GravityWall.h"
 #include "gameMain.h"
 #include "player.h"
+#include "planet.h"
 #include "projectile.h"
+#include "recorderInput.h"
 #include "ship.h"
+#include "star.h"
 #include "testSupport.h"
 #include "timer.h"
 #include "timerClasses.h"
@@ -48,6 +51,17 @@ struct Draw {
     bool chance(int percent) { return static_cast<int>(next() % 100) < percent; }
 };
 
+// The live input with the test's own clock, so that whatever the passes time
+// by the frame's tick is the same in every run.
+struct FrameClock : FrameInput {
+    uint32_t now = 0;
+    uint32_t ticks() override { return now; }
+    bool pollEvent(SDL_Event& event) override { return liveInput().pollEvent(event); }
+    const Uint8* keyState() override { return liveInput().keyState(); }
+    uint8_t mouseState(int* x, int* y) override { return liveInput().mouseState(x, y); }
+    uint8_t relativeMouseState(int* dx, int* dy) override { return liveInput().relativeMouseState(dx, dy); }
+};
+
 // Everything a battle starts from, kept so that both searches start alike.
 struct Battle {
     ShipList ships;
@@ -67,8 +81,14 @@ class BroadPhase : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        setFrameInput(&clock);
         testsupport::ScopedWorkDir here(testsupport::DataFiles().write("quonzel-broadphase"));
-        testsupport::captureStdout([&] { universe = std::make_unique<Universe>(); });
+        testsupport::captureStdout([&] {
+            universe = std::make_unique<Universe>();
+            // The ships' trails are drawn by the shipped shader.
+            testsupport::ScopedWorkDir shaders(testsupport::runDir());
+            universe->emitters.insertEmitter("glowTrail");
+        });
         universe->worlds.emplace_back("Arena", 200000);
         // Factions 1 and 2 are at war, 3 hates everyone, 0 is neutral to all.
         universe->factionRelations = {
@@ -139,6 +159,12 @@ protected:
             type.hitpoints = 60;
             type.thrust = 0.002f;
             type.weapons = types[i].weapons;
+            if (i % 3 != 2) {
+                // Glow trails of a few lengths, and ships without one among them.
+                type.trailName = "glowTrail";
+                type.length = 200 + 150 * static_cast<int32_t>(i);
+                type.green = 0.1f * static_cast<float>(i);
+            }
             universe->shipTypes.push_back(type);
         }
         gravTool tool;
@@ -149,6 +175,7 @@ protected:
     }
     void TearDown() override
     {
+        setFrameInput(nullptr);
         clearTimers();
         WEAPONDATA.clear();
     }
@@ -244,6 +271,7 @@ protected:
         world().gravityWalls = battle.walls;
         Player& player = *universe->player;
         player.position = {0, 0};
+        player.setVelocity({0, 0});
         player.hitpoints = 500;
         seedRandom(seed);
     }
@@ -252,6 +280,8 @@ protected:
     void frame(int f, ShipSearch search)
     {
         int now = 1000 + DT * f;
+        // What reads the frame's clock (the explosions of the swallowed) reads this frame's.
+        clock.now = static_cast<uint32_t>(now);
         universe->updateGravityWalls(DT);
         processProjectiles(world(), *universe, DT, now, search);
         runTimer(now, world(), search);
@@ -266,6 +296,10 @@ protected:
         for (const Ship& ship : world().ships) {
             s += "ship " + std::to_string(ship.ID) + " " + bits(ship.position.x) + bits(ship.position.y) +
                  bits(ship.xSpd) + bits(ship.ySpd) + bits(ship.theta) + bits(ship.hitpoints);
+            s += " trail " + std::to_string(ship.trail.getHead()) + " " + std::to_string(ship.trail.getElapsed()) + " ";
+            for (size_t i = 0; i < ship.trail.getPoints().size(); ++i)
+                s += bits(ship.trail.getPoints()[i].x) + bits(ship.trail.getPoints()[i].y) +
+                     (ship.trail.getPointVisible()[i] ? "v" : "h");
             for (int16_t r : ship.personalRelations)
                 s += std::to_string(r) + ",";
             for (uint32_t c : ship.gunCooling)
@@ -282,6 +316,7 @@ protected:
     }
 
     std::unique_ptr<Universe> universe;
+    FrameClock clock;
 };
 
 // What each search answers on the world as it stands, walked and through the grid.
@@ -349,7 +384,9 @@ TEST_F(BroadPhase, everySearchAndEveryFrameMatchTheListWalk)
 // The passes share their parts that touch one object each out to worker
 // threads and then apply the results alone, in order. On one thread and on
 // several, every frame of battles large enough to be shared out is the same,
-// bit for bit, and so is the picture of what the passes gathered to draw.
+// bit for bit, and so is the picture of what the passes gathered to draw. The
+// one thread walks the lists, each ship updated whole before the next, as
+// the reference; the several go through the grids.
 TEST_F(BroadPhase, everyFrameIsTheSameOnOneThreadAndOnSeveral)
 {
     // One white picture for every shot and event, so that whatever is gathered shows.
@@ -363,16 +400,24 @@ TEST_F(BroadPhase, everyFrameIsTheSameOnOneThreadAndOnSeveral)
     textures.assign(TEXBLAST + 1, white);
     projTextures.assign(1, white);
     const size_t threads = workers::count();
+    // Two systems among the ships, reaching most of the battle: their pull and
+    // swallowing of every shot and ship are shared out too.
+    std::vector<Star> systems;
+    testsupport::captureStdout([&] {
+        Star sun({300.0f, -200.0f}, 250.0f, 8e-7f, 0, "Sun");
+        sun.addPlanet(Planet(1, 60.0f, 2e-6f, 700.0f, 30.0f, 0.0f, 5.0f, 0.0f, 0, "Rock"));
+        systems = {sun, Star({-2500.0f, 1800.0f}, 400.0f, 4e-7f, 0, "Giant")};
+    });
 
     // The frame's passes drawn over a cleared window in the state in which they gather.
     std::vector<unsigned char> rgb(1280 * 1024 * 3);
-    auto drawnFrame = [&](int f) {
+    auto drawnFrame = [&](int f, ShipSearch search) {
         testsupport::gameCamera(0, 0, 7000);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE);
         glEnable(GL_TEXTURE_2D);
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-        frame(f, ShipSearch::GRID);
+        frame(f, search);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, 1280, 1024, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
         size_t lit = static_cast<size_t>(std::count_if(rgb.begin(), rgb.end(), [](unsigned char c) { return c != 0; }));
@@ -399,8 +444,13 @@ TEST_F(BroadPhase, everyFrameIsTheSameOnOneThreadAndOnSeveral)
             workers::setCount(count);
             testsupport::captureStdout([&] {
                 stage(battle, seed);
+                world().stars = systems;
+                // Most ships with a sprite, some drawn untextured.
+                for (Ship& ship : world().ships)
+                    ship.texture = ship.ID % 5 != 0 ? white : 0;
                 for (int f = 0; f < FRAMES; ++f)
-                    (count == 1 ? alone : together).push_back(drawnFrame(f));
+                    (count == 1 ? alone : together)
+                        .push_back(drawnFrame(f, count == 1 ? ShipSearch::WALK : ShipSearch::GRID));
             });
         }
         for (size_t f = 0; f < alone.size(); ++f) {
@@ -412,6 +462,7 @@ TEST_F(BroadPhase, everyFrameIsTheSameOnOneThreadAndOnSeveral)
             break;
     }
     workers::setCount(threads);
+    world().stars.clear();
     glDisable(GL_BLEND);
     glDeleteTextures(1, &white);
     textures.clear();

@@ -2,9 +2,12 @@
 // its oldest sample; computer ships carry one.
 #pragma once
 
+#include "drawBatch.h"
 #include "trail.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class emitterList;
 
@@ -20,7 +23,14 @@ public:
 
     /// Draws the ribbon through the visible samples, closing it at the owner's current position.
     void draw(point current) const;
+    /// Appends to out the vertices that draw gathers inside a pass whose view is upright or not,
+    /// changing nothing (so on any thread); false for the empty trail, which draws nothing.
+    bool buildRibbon(point current, bool upright, std::vector<drawbatch::RibbonVertex>& out) const;
+    /// Gathers vertices made by buildRibbon inside the open pass, as draw would have gathered its own.
+    void gatherRibbon(const drawbatch::RibbonVertex* vertices, size_t count) const;
 
 private:
+    template <class Pair> void eachPair(point current, Pair&& pair) const;
+
     int32_t program;
 };

@@ -1,5 +1,6 @@
 // Computer-controlled ships: construction from a ship type, the four
-// behaviours, gunnery with lead, damage and grudges, and drawing.
+// behaviours, gunnery with lead, damage and grudges, drawing, and the ship
+// pass shared out over the pass workers.
 #include "ship.h"
 
 #include "drawBatch.h"
@@ -7,6 +8,8 @@
 #include "projectile.h"
 #include "shipGrid.h"
 #include "timer.h"
+#include "walkAhead.h"
+#include "workers.h"
 #include "worldState.h"
 
 #include <GL/glew.h>
@@ -102,22 +105,36 @@ Ship::Ship(point pos, std::string shipTypeName, unsigned shipFaction, Universe& 
 }
 
 bool Ship::update(int dt, int now, Universe& universe, Player* player, const ShipGrid* grid) {
+    WorldState* world = player != nullptr ? worldOf(universe, *player) : nullptr;
+    ShipAim aim{};
+    ShipFate fate = fly(dt, player, world != nullptr, aim);
+    if (fate != ShipFate::FLIES) {
+        leave(fate, now, world, player);
+        return false;
+    }
+    if (aim.fires) {
+        uint32_t best = 0;
+        const Ship* target = gunneryTargetFrom(aim.from, universe, *world, *player, grid, best);
+        fireGuns(aim, target != nullptr ? ShipState{target->position, target->getVelocity()}
+                                        : ShipState{player->position, player->getVelocity()},
+                 best, *world);
+    }
+    trail.draw(position);
+    return true;
+}
+
+ShipFate Ship::fly(int dt, const Player* player, bool canFire, ShipAim& aim) {
+    aim = ShipAim{false, position, {xSpd, ySpd}};
     for (uint32_t& cooling : gunCooling) {
         cooling += static_cast<uint32_t>(dt);
     }
-    WorldState* world = player != nullptr ? worldOf(universe, *player) : nullptr;
-
     if (hitpoints <= 0) {
-        if (world != nullptr) {
-            standardExplosion(position, *world, now);
-        }
-        return false;
+        return ShipFate::FALLS;
     }
 
     if (player != nullptr) {
         if (pointDistance(player->position, position) < collisionRadius) {
-            player->takeDamage(hitpoints / 2);
-            return false;
+            return ShipFate::RAMS;
         }
         point toPlayer = {player->position.x - position.x, player->position.y - position.y};
         switch (aiType) {
@@ -205,8 +222,8 @@ bool Ship::update(int dt, int now, Universe& universe, Player* player, const Shi
             if (steer.x != 0 || steer.y != 0) {
                 calcTheta(steer);
             }
-            if (!weapons.empty() && world != nullptr) {
-                fireAt(universe, *world, *player, grid);
+            if (!weapons.empty() && canFire) {
+                aim = {true, position, {xSpd, ySpd}};
             }
             break;
         }
@@ -247,16 +264,28 @@ bool Ship::update(int dt, int now, Universe& universe, Player* player, const Shi
     }
 
     trail.update(position, dt);
-    trail.draw(position);
 
     gravity = {0, 0};
     collidables.clear();
-    return true;
+    return ShipFate::FLIES;
+}
+
+void Ship::leave(ShipFate fate, int now, WorldState* world, Player* player) const {
+    if (fate == ShipFate::FALLS && world != nullptr) {
+        standardExplosion(position, *world, now);
+    } else if (fate == ShipFate::RAMS && player != nullptr) {
+        player->takeDamage(hitpoints / 2);
+    }
 }
 
 const Ship* Ship::gunneryTarget(const Universe& universe, const WorldState& world, const Player& player,
                                 const ShipGrid* grid, uint32_t& best) const {
-    best = truncatedSquare(sqPointDistance(player.position, position));
+    return gunneryTargetFrom(position, universe, world, player, grid, best);
+}
+
+const Ship* Ship::gunneryTargetFrom(point from, const Universe& universe, const WorldState& world,
+                                    const Player& player, const ShipGrid* grid, uint32_t& best) const {
+    best = truncatedSquare(sqPointDistance(player.position, from));
     const Ship* target = nullptr;
     if (grid != nullptr && grid->covers(world.ships)) {
         // Walking the list, a ship replaces the target when its truncated squared
@@ -266,12 +295,12 @@ const Ship* Ship::gunneryTarget(const Universe& universe, const WorldState& worl
         const uint32_t first = best;
         uint32_t targetOrder = 0;
         grid->visitNearest(
-            position,
+            from,
             [&](const Ship& other, uint32_t order) {
                 if (grid->idOf(order) == ID) {
                     return;
                 }
-                float d = sqPointDistance(grid->filedAt(order), position);
+                float d = sqPointDistance(grid->filedAt(order), from);
                 if (d < 4000000.0f && relation(universe, faction, grid->factionOf(order)) == -100 &&
                     d < static_cast<float>(first)) {
                     uint32_t key = truncatedSquare(d);
@@ -289,7 +318,7 @@ const Ship* Ship::gunneryTarget(const Universe& universe, const WorldState& worl
         if (other.ID == ID) {
             continue;
         }
-        float d = sqPointDistance(other.position, position);
+        float d = sqPointDistance(other.position, from);
         if (d < 4000000.0f && relation(universe, faction, other.faction) == -100 && d < static_cast<float>(best)) {
             target = &other;
             best = truncatedSquare(d);
@@ -298,11 +327,12 @@ const Ship* Ship::gunneryTarget(const Universe& universe, const WorldState& worl
     return target;
 }
 
-void Ship::fireAt(Universe& universe, WorldState& world, Player& player, const ShipGrid* grid) {
-    uint32_t best = 0;
-    const Ship* target = gunneryTarget(universe, world, player, grid, best);
-    point targetPosition = target != nullptr ? target->position : player.position;
-    point targetVelocity = target != nullptr ? target->getVelocity() : player.getVelocity();
+void Ship::fireGuns(const ShipAim& aim, ShipState target, uint32_t best, WorldState& world) {
+    // Where the ship stood and how fast it went as it aimed.
+    const point from = aim.from;
+    const point own = aim.velocity;
+    const point targetPosition = target.position;
+    const point targetVelocity = target.velocity;
     float reach = static_cast<float>(static_cast<uint32_t>(std::sqrt(static_cast<double>(best))));
 
     for (size_t gun = 0; gun < weapons.size(); ++gun) {
@@ -321,22 +351,33 @@ void Ship::fireAt(Universe& universe, WorldState& world, Player& player, const S
             continue;
         }
         // The shot inherits this ship's motion, so lead by the target's motion relative to it.
-        point relative = {targetVelocity.x - xSpd, targetVelocity.y - ySpd};
+        point relative = {targetVelocity.x - own.x, targetVelocity.y - own.y};
         point lead = targetPosition;
         for (int l = 1; l <= 5; ++l) {
-            float t = pointDistance(lead, position) / type->speed;
+            float t = pointDistance(lead, from) / type->speed;
             float part = static_cast<float>(l) / 5.0f * t;
             lead = {targetPosition.x + relative.x * part, targetPosition.y + relative.y * part};
         }
         gunCooling[gun] = 0;
-        projectileSpawn(static_cast<int>(weapons[gun]), {xSpd, ySpd}, position, lead, world,
+        projectileSpawn(static_cast<int>(weapons[gun]), own, from, lead, world,
                         static_cast<short>(faction));
     }
 }
 
+bool Ship::readySprite(drawbatch::ReadySquare& square) const {
+    // An untextured square shows the current colour, which the pass may change.
+    if (texture == 0 || !drawbatch::gatheringSquares()) {
+        return false;
+    }
+    square = drawbatch::readySquare(position, size, theta * 57.32f, 1.0f);
+    return true;
+}
+
 void Ship::draw() {
     // Inside the ship pass the sprite waits to be drawn with the others of its texture.
-    if (drawbatch::gatherSquare(texture, position, size, theta * 57.32f, 1.0f)) {
+    drawbatch::ReadySquare square;
+    if (readySprite(square)) {
+        drawbatch::gatherReady(texture, &square, 1);
         return;
     }
     glPushMatrix();
@@ -407,4 +448,154 @@ void Ship::calcTheta(point v) { theta = std::atan2(v.y, v.x) - 1.57f; }
 void Ship::print() const {
     std::cout << position.x << " " << position.y << " " << hitpoints << " " << thrust << " " << size << " "
               << texture << " " << ID << std::endl;
+}
+
+namespace {
+
+// Ships a worker takes at a time in the ship pass.
+const size_t SHIPGRAIN = 32;
+
+// What the ship pass found for one ship, by its order in the list.
+struct ShipStep {
+    ShipFate fate;
+    ShipAim aim;
+    ShipState began;   // before it flew
+    ShipState target;  // what it fires at
+    uint32_t best;     // the target's truncated squared distance from where it aimed
+    bool ribbonMade;   // its trail's ribbon, made on the workers: where it lies in its chunk's
+    uint32_t ribbonAt;
+    uint32_t ribbonCount;
+    bool spriteReady;  // its sprite, made ready on the workers
+    drawbatch::ReadySquare sprite;
+};
+
+} // namespace
+
+void flyShips(Universe& universe, WorldState& world, Player& player, int dt, int now, ShipGrid& grid) {
+    // Kept from pass to pass, so that a frame allocates nothing once they have grown.
+    static std::vector<ShipList::iterator> order;
+    static std::vector<ShipStep> steps;
+    static std::vector<std::vector<drawbatch::RibbonVertex>> ribbons;  // by chunk of ships
+    listInOrder(world.ships, order);
+    steps.resize(order.size());
+    if (ribbons.size() < (order.size() + SHIPGRAIN - 1) / SHIPGRAIN) {
+        ribbons.resize((order.size() + SHIPGRAIN - 1) / SHIPGRAIN);
+    }
+    WorldState* playerWorld = worldOf(universe, player);
+    const bool canFire = playerWorld != nullptr;
+    // Where the pass gathers ribbons, the trails' ribbons are made here too, ready to be gathered in order.
+    const bool gathering = drawbatch::gatheringRibbons();
+    const bool upright = drawbatch::viewUpright();
+    // A ship's flight depends on nothing another's changes.
+    workers::forChunks(order.size(), SHIPGRAIN, [&](size_t first, size_t last) {
+        std::vector<drawbatch::RibbonVertex>& made = ribbons[first / SHIPGRAIN];
+        made.clear();
+        for (size_t i = first; i < last; ++i) {
+            if (i + WALKAHEAD < last) {
+                __builtin_prefetch(&*order[i + WALKAHEAD]);
+            }
+            Ship& ship = *order[i];
+            ShipStep& step = steps[i];
+            step.began = {ship.position, ship.getVelocity()};
+            step.fate = ship.fly(dt, &player, canFire, step.aim);
+            step.ribbonMade = false;
+            if (gathering && step.fate == ShipFate::FLIES) {
+                step.ribbonAt = static_cast<uint32_t>(made.size());
+                step.ribbonMade = ship.trail.buildRibbon(ship.position, upright, made);
+                step.ribbonCount = static_cast<uint32_t>(made.size() - step.ribbonAt);
+            }
+            step.spriteReady = step.fate == ShipFate::FLIES && ship.readySprite(step.sprite);
+        }
+    });
+
+    // A ship aiming in list order sees those before it where they flew to, if
+    // they still fly, and those after it where they began: the grid filed at
+    // the start holds the latter, one filed now the former.
+    bool anyFires = false;
+    for (const ShipStep& step : steps) {
+        anyFires = anyFires || step.aim.fires;
+    }
+    if (anyFires) {
+        ShipGrid flown(world.ships, 100.0f);
+        workers::forChunks(order.size(), SHIPGRAIN, [&](size_t first, size_t last) {
+            for (size_t i = first; i < last; ++i) {
+                ShipStep& step = steps[i];
+                if (!step.aim.fires) {
+                    continue;
+                }
+                const Ship& ship = *order[i];
+                const uint32_t me = static_cast<uint32_t>(i);
+                const point from = step.aim.from;
+                const uint32_t playerKey = truncatedSquare(sqPointDistance(player.position, from));
+                uint32_t best = playerKey;
+                const Ship* target = nullptr;
+                uint32_t targetOrder = 0;
+                bool targetFlown = false;
+                // As gunneryTarget through a grid: the smallest truncated distance, the first in list order on a tie.
+                auto search = [&](const ShipGrid& filed, bool flownSide) {
+                    filed.visitNearest(
+                        from,
+                        [&](const Ship& other, uint32_t o) {
+                            if (flownSide ? (o >= me || steps[o].fate != ShipFate::FLIES) : o <= me) {
+                                return;
+                            }
+                            if (filed.idOf(o) == ship.ID) {
+                                return;
+                            }
+                            float d = sqPointDistance(filed.filedAt(o), from);
+                            if (d < 4000000.0f && relation(universe, ship.faction, filed.factionOf(o)) == -100 &&
+                                d < static_cast<float>(playerKey)) {
+                                uint32_t key = truncatedSquare(d);
+                                if (target == nullptr || key < best || (key == best && o < targetOrder)) {
+                                    target = &other;
+                                    best = key;
+                                    targetOrder = o;
+                                    targetFlown = flownSide;
+                                }
+                            }
+                        },
+                        [&] { return target != nullptr ? static_cast<float>(best) + 1.0f : 4000000.0f; });
+                };
+                search(grid, false);
+                search(flown, true);
+                step.best = best;
+                if (target == nullptr) {
+                    step.target = {player.position, player.getVelocity()};
+                } else if (targetFlown) {
+                    step.target = {target->position, target->getVelocity()};
+                } else {
+                    step.target = steps[targetOrder].began;
+                }
+            }
+        });
+    }
+
+    // What each ship does to the others, and its drawing, in list order.
+    size_t kept = 0;
+    for (size_t i = 0; i < order.size(); ++i) {
+        Ship& ship = *order[i];
+        const ShipStep& step = steps[i];
+        if (step.fate != ShipFate::FLIES) {
+            ship.leave(step.fate, now, playerWorld, &player);
+            world.ships.erase(order[i]);
+            continue;
+        }
+        if (step.aim.fires) {
+            ship.fireGuns(step.aim, step.target, step.best, *playerWorld);
+        }
+        if (step.ribbonMade) {
+            ship.trail.gatherRibbon(ribbons[i / SHIPGRAIN].data() + step.ribbonAt, step.ribbonCount);
+        } else if (!gathering) {
+            ship.trail.draw(ship.position);
+        }
+        if (step.spriteReady) {
+            drawbatch::gatherReady(ship.texture, &step.sprite, 1);
+        } else {
+            ship.draw();
+        }
+        order[kept++] = order[i];
+    }
+    // The ships left, in order, for the next walk of the list to check.
+    order.resize(kept);
+    keepOrder(world.ships, order);
 }

@@ -21,6 +21,24 @@ struct collidableData {
     point direction;  // unit vector from the ship towards the body's centre
 };
 
+// What a ship's frame comes to once it has flown: it flies on, or it leaves
+// the list, falling (its hit points gone) or ramming the player.
+enum class ShipFate : uint8_t { FLIES, FALLS, RAMS };
+
+// Where a patrol ship stood and how fast it went as it aimed, so that its
+// guns fire as they would have then; fires is false for a ship that holds fire.
+struct ShipAim {
+    bool fires;
+    point from;
+    point velocity;
+};
+
+// A ship's position and velocity at one moment of the ship pass.
+struct ShipState {
+    point position;
+    point velocity;
+};
+
 // A ship of one of the ship types, flying for one faction. Bodies and wells
 // push on it between updates; its update consumes that, steers by its
 // behaviour number, fires, moves and draws its trail.
@@ -40,8 +58,20 @@ public:
     /// squared distance to the target as the gunnery truncates it.
     const Ship* gunneryTarget(const Universe& universe, const WorldState& world, const Player& player,
                               const ShipGrid* grid, uint32_t& best) const;
+    /// The part of update that touches this ship alone (so any thread may run it for
+    /// its own ship): cools the guns, steers, moves and samples the trail; what the
+    /// ship then does to others (its shots, its fall, its ram) is left to the caller.
+    ShipFate fly(int dt, const Player* player, bool canFire, ShipAim& aim);
+    /// Fires every ready gun as fireAt does at a target of that state, best being its
+    /// truncated squared distance from where the ship aimed.
+    void fireGuns(const ShipAim& aim, ShipState target, uint32_t best, WorldState& world);
+    /// What update does for a ship that leaves the list: the explosion of a fall in world, the damage of a ram.
+    void leave(ShipFate fate, int now, WorldState* world, Player* player) const;
     /// Draws the ship's sprite.
     void draw();
+    /// Where the open pass gathers the sprite, makes it ready as draw would gather it, changing
+    /// nothing (so on any thread); false when draw would draw it itself.
+    bool readySprite(drawbatch::ReadySquare& square) const;
     /// Damage from a shot of attackerFaction, which the ship then resents; true while still alive.
     bool takeDamage(float amount, short attackerFaction, Universe& universe);
     /// Damage with no one to blame (laser, shockwave); true while still alive.
@@ -87,6 +117,16 @@ public:
     std::string shiptype;
 
 private:
-    /// Patrol gunnery: picks the player or a nearer hostile ship and fires every ready gun with lead.
-    void fireAt(Universe& universe, WorldState& world, Player& player, const ShipGrid* grid);
+    /// gunneryTarget as seen from where the ship stood when it aimed.
+    const Ship* gunneryTargetFrom(point from, const Universe& universe, const WorldState& world,
+                                  const Player& player, const ShipGrid* grid, uint32_t& best) const;
+    friend void flyShips(Universe& universe, WorldState& world, Player& player, int dt, int now, ShipGrid& grid);
 };
+
+/// One ship pass over the ships of world (the player's) with a grid filed over
+/// them at its start, giving exactly what updating each ship in list order
+/// gives, every ship seeing the moves of those before it: the ships fly and
+/// then find their targets on the pass workers, each through the grid and a
+/// second one filed where every ship went; their shots, falls, rams, trails and
+/// sprites then follow alone, in list order. The fallen and rammed leave the list.
+void flyShips(Universe& universe, WorldState& world, Player& player, int dt, int now, ShipGrid& grid);

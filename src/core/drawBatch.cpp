@@ -480,6 +480,8 @@ void gatherReady(uint32_t texture, const ReadySquare* squares, size_t count)
 
 bool viewUpright() { return gathering && upright; }
 
+bool gatheringRibbons() { return gathering; }
+
 std::vector<RibbonVertex>* beginRibbon(uint32_t program)
 {
     if (!gathering)

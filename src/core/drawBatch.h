@@ -61,6 +61,8 @@ struct RibbonVertex {
 /// line of the plane z = 0 on one window column, so that a quad whose corners
 /// all share x covers no pixel.
 bool viewUpright();
+/// Whether the open pass gathers ribbons, so that beginRibbon gives them a place.
+bool gatheringRibbons();
 /// Where the quad-strip vertices of a ribbon drawn through program go inside a
 /// gathering pass; null when no pass gathers it, and the caller draws it itself.
 std::vector<RibbonVertex>* beginRibbon(uint32_t program);

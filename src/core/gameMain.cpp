@@ -26,6 +26,7 @@
 #include "timerClasses.h"
 #include "uiDisplay.h"
 #include "walkAhead.h"
+#include "workers.h"
 #include "wormhole.h"
 #include "worldState.h"
 
@@ -333,6 +334,11 @@ void processShips(Universe& universe, Player* player, int dt, int now, ShipSearc
     std::optional<ShipGrid> grid;
     if (search == ShipSearch::GRID && world.ships.size() >= GRIDLEASTSHIPS)
         grid.emplace(world.ships, 100.0f);
+    // Shared out where there are threads to share it; alone, each ship in turn costs less.
+    if (grid && player != nullptr && workers::count() > 1) {
+        flyShips(universe, world, *player, dt, now, *grid);
+        return;
+    }
     // The ships left, in order, for the next walk of the list to check.
     static std::vector<ShipList::iterator> left;
     left.clear();

@@ -7,6 +7,7 @@
 #include "ship.h"
 #include "timer.h"
 #include "walkAhead.h"
+#include "workers.h"
 #include "worldState.h"
 
 #include <GL/glew.h>
@@ -33,6 +34,36 @@ inline bool beyondAlongAnAxis(point centre, point p, float bound)
     float dx = std::fabs(centre.x - p.x);
     float dy = std::fabs(centre.y - p.y);
     return (dx > bound && dx > 1e-15f) || (dy > bound && dy > 1e-15f);
+}
+
+// Where a swallowed object was, and the body that swallowed it.
+struct Swallowed {
+    size_t body;
+    point at;
+};
+
+// Objects a worker takes at a time as they meet the bodies.
+const size_t MEETGRAIN = 256;
+
+// Takes the objects of list that met marks as swallowed (met[i] a body, not
+// none) out of it alone, in list order, noting where they were; order is the
+// list's walk, kept for the next.
+template <class List>
+void takeSwallowed(List& list, std::vector<typename List::iterator>& order, const uint32_t* met, uint32_t none,
+                   std::vector<Swallowed>& swallowed)
+{
+    size_t kept = 0;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (met[i] == none) {
+            order[kept++] = order[i];
+            continue;
+        }
+        swallowed.push_back({met[i], order[i]->position});
+        list.erase(order[i]);
+    }
+    // Those left, in order, for the next walk of the list to check.
+    order.resize(kept);
+    keepOrder(list, order);
 }
 
 } // namespace
@@ -73,12 +104,6 @@ void pullAndSwallowAll(WorldState& world, const std::vector<Body>& bodies, int d
         float reach = gravityReach(b.radius, b.density);
         reaches.push_back({reach, std::max(reach, b.radius)});
     }
-    // Where the swallowed were, and the bodies that swallowed them.
-    struct Swallowed {
-        size_t body;
-        point at;
-    };
-    std::vector<Swallowed> swallowed;
     // The first body whose radius holds the object, after the pull of those before it; none: the count.
     auto meet = [&](point at, auto&& pull) {
         for (size_t k = 0; k < bodies.size(); ++k) {
@@ -93,49 +118,41 @@ void pullAndSwallowAll(WorldState& world, const std::vector<Body>& bodies, int d
         }
         return bodies.size();
     };
-    // Each list in its order, through the iterators of its elements; kept from
-    // walk to walk, so that a frame allocates nothing once they have grown.
+    // Every shot and then every ship meets the bodies, each changing only
+    // itself: on the workers, all in one job; then the swallowed leave alone.
+    // Kept from walk to walk, so that a frame allocates nothing once they have grown.
     static std::vector<ShotList::iterator> shots;
-    listInOrder(world.projectiles, shots);
-    size_t kept = 0;
-    for (size_t i = 0; i < shots.size(); ++i) {
-        if (i + WALKAHEAD < shots.size())
-            __builtin_prefetch(&*shots[i + WALKAHEAD]);
-        Projectile& shot = *shots[i];
-        size_t k = meet(shot.position, [&](const Body& b, float d) {
-            shot.addVelocity(gravityPull(b.centre, shot.position, d, b.radius, b.density, b.mass, dt));
-        });
-        if (k == bodies.size()) {
-            shots[kept++] = shots[i];
-            continue;
-        }
-        swallowed.push_back({k, shot.position});
-        world.projectiles.erase(shots[i]);
-    }
-    // Those left, in order, for the next walk of the list to check.
-    shots.resize(kept);
-    keepOrder(world.projectiles, shots);
     static std::vector<ShipList::iterator> ships;
+    static std::vector<uint32_t> met;  // the body that swallowed each, or none
+    listInOrder(world.projectiles, shots);
     listInOrder(world.ships, ships);
-    kept = 0;
-    for (size_t i = 0; i < ships.size(); ++i) {
-        if (i + WALKAHEAD < ships.size())
-            __builtin_prefetch(&*ships[i + WALKAHEAD]);
-        Ship& ship = *ships[i];
-        size_t k = meet(ship.position, [&](const Body& b, float d) {
-            ship.registerCollidable(d - b.radius, normalize(point{b.centre.x - ship.position.x,
-                                                                  b.centre.y - ship.position.y}));
-            ship.addGrav(gravityPull(b.centre, ship.position, d, b.radius, b.density, b.mass, dt));
-        });
-        if (k == bodies.size()) {
-            ships[kept++] = ships[i];
-            continue;
+    const size_t shotCount = shots.size();
+    met.resize(shotCount + ships.size());
+    workers::forChunks(met.size(), MEETGRAIN, [&](size_t first, size_t last) {
+        for (size_t i = first; i < last; ++i) {
+            if (i + WALKAHEAD < shotCount)
+                __builtin_prefetch(&*shots[i + WALKAHEAD]);
+            else if (i + WALKAHEAD < met.size())
+                __builtin_prefetch(&*ships[i + WALKAHEAD - shotCount]);
+            if (i < shotCount) {
+                Projectile& shot = *shots[i];
+                met[i] = static_cast<uint32_t>(meet(shot.position, [&](const Body& b, float d) {
+                    shot.addVelocity(gravityPull(b.centre, shot.position, d, b.radius, b.density, b.mass, dt));
+                }));
+                continue;
+            }
+            Ship& ship = *ships[i - shotCount];
+            met[i] = static_cast<uint32_t>(meet(ship.position, [&](const Body& b, float d) {
+                ship.registerCollidable(d - b.radius, normalize(point{b.centre.x - ship.position.x,
+                                                                      b.centre.y - ship.position.y}));
+                ship.addGrav(gravityPull(b.centre, ship.position, d, b.radius, b.density, b.mass, dt));
+            }));
         }
-        swallowed.push_back({k, ship.position});
-        world.ships.erase(ships[i]);
-    }
-    ships.resize(kept);
-    keepOrder(world.ships, ships);
+    });
+    std::vector<Swallowed> swallowed;
+    const uint32_t none = static_cast<uint32_t>(bodies.size());
+    takeSwallowed(world.projectiles, shots, met.data(), none, swallowed);
+    takeSwallowed(world.ships, ships, met.data() + shotCount, none, swallowed);
     // Gathered projectiles first, ships after, each in list order: by body, keeping that order.
     std::stable_sort(swallowed.begin(), swallowed.end(),
                      [](const Swallowed& a, const Swallowed& b) { return a.body < b.body; });
