@@ -69,6 +69,36 @@ uint32_t truncatedSquare(float d) {
     return static_cast<uint32_t>(d);
 }
 
+// The enemy a ship's guns turn to among the ships a grid gives nearest first:
+// the smallest truncated squared distance nearer than the player, the first in
+// list order on a tie, which is the ship a walk of the list would keep.
+struct NearestEnemy {
+    explicit NearestEnemy(uint32_t playerKey) : limit(playerKey), best(playerKey) {}
+
+    // Whether the ship at list place at, d away and of faction theirs, is now the target.
+    bool offer(const Ship& other, uint32_t at, float d, const Universe& universe, int32_t ours, int32_t theirs) {
+        if (!(d < 4000000.0f && relation(universe, ours, theirs) == -100 && d < static_cast<float>(limit))) {
+            return false;
+        }
+        uint32_t key = truncatedSquare(d);
+        if (target != nullptr && !(key < best || (key == best && at < order))) {
+            return false;
+        }
+        target = &other;
+        best = key;
+        order = at;
+        return true;
+    }
+
+    // How far the grid must still look: past the target no ship can replace it.
+    float reach() const { return target != nullptr ? static_cast<float>(best) + 1.0f : 4000000.0f; }
+
+    uint32_t limit;
+    uint32_t best;
+    const Ship* target = nullptr;
+    uint32_t order = 0;
+};
+
 } // namespace
 
 Ship::Ship(point pos, std::string shipTypeName, unsigned shipFaction, Universe& universe)
@@ -292,27 +322,18 @@ const Ship* Ship::gunneryTargetFrom(point from, const Universe& universe, const 
         // distance is below the best so far: the first ship in the list with the
         // smallest truncated distance wins. The grid finds that ship nearest first,
         // from its own copies of what the test reads: every ship's move is filed.
-        const uint32_t first = best;
-        uint32_t targetOrder = 0;
+        NearestEnemy nearest(best);
         grid->visitNearest(
             from,
             [&](const Ship& other, uint32_t order) {
-                if (grid->idOf(order) == ID) {
-                    return;
-                }
-                float d = sqPointDistance(grid->filedAt(order), from);
-                if (d < 4000000.0f && relation(universe, faction, grid->factionOf(order)) == -100 &&
-                    d < static_cast<float>(first)) {
-                    uint32_t key = truncatedSquare(d);
-                    if (target == nullptr || key < best || (key == best && order < targetOrder)) {
-                        target = &other;
-                        best = key;
-                        targetOrder = order;
-                    }
+                if (grid->idOf(order) != ID) {
+                    nearest.offer(other, order, sqPointDistance(grid->filedAt(order), from), universe, faction,
+                                  grid->factionOf(order));
                 }
             },
-            [&] { return target != nullptr ? static_cast<float>(best) + 1.0f : 4000000.0f; });
-        return target;
+            [&] { return nearest.reach(); });
+        best = nearest.best;
+        return nearest.target;
     }
     for (const Ship& other : world.ships) {
         if (other.ID == ID) {
@@ -526,12 +547,9 @@ void flyShips(Universe& universe, WorldState& world, Player& player, int dt, int
                 const Ship& ship = *order[i];
                 const uint32_t me = static_cast<uint32_t>(i);
                 const point from = step.aim.from;
-                const uint32_t playerKey = truncatedSquare(sqPointDistance(player.position, from));
-                uint32_t best = playerKey;
-                const Ship* target = nullptr;
-                uint32_t targetOrder = 0;
+                NearestEnemy nearest(truncatedSquare(sqPointDistance(player.position, from)));
                 bool targetFlown = false;
-                // As gunneryTarget through a grid: the smallest truncated distance, the first in list order on a tie.
+                // As gunneryTarget through a grid, over the ships after this one as they began and those before it as they flew.
                 auto search = [&](const ShipGrid& filed, bool flownSide) {
                     filed.visitNearest(
                         from,
@@ -539,32 +557,23 @@ void flyShips(Universe& universe, WorldState& world, Player& player, int dt, int
                             if (flownSide ? (o >= me || steps[o].fate != ShipFate::FLIES) : o <= me) {
                                 return;
                             }
-                            if (filed.idOf(o) == ship.ID) {
-                                return;
-                            }
-                            float d = sqPointDistance(filed.filedAt(o), from);
-                            if (d < 4000000.0f && relation(universe, ship.faction, filed.factionOf(o)) == -100 &&
-                                d < static_cast<float>(playerKey)) {
-                                uint32_t key = truncatedSquare(d);
-                                if (target == nullptr || key < best || (key == best && o < targetOrder)) {
-                                    target = &other;
-                                    best = key;
-                                    targetOrder = o;
-                                    targetFlown = flownSide;
-                                }
+                            if (filed.idOf(o) != ship.ID &&
+                                nearest.offer(other, o, sqPointDistance(filed.filedAt(o), from), universe,
+                                              ship.faction, filed.factionOf(o))) {
+                                targetFlown = flownSide;
                             }
                         },
-                        [&] { return target != nullptr ? static_cast<float>(best) + 1.0f : 4000000.0f; });
+                        [&] { return nearest.reach(); });
                 };
                 search(grid, false);
                 search(flown, true);
-                step.best = best;
-                if (target == nullptr) {
+                step.best = nearest.best;
+                if (nearest.target == nullptr) {
                     step.target = {player.position, player.getVelocity()};
                 } else if (targetFlown) {
-                    step.target = {target->position, target->getVelocity()};
+                    step.target = {nearest.target->position, nearest.target->getVelocity()};
                 } else {
-                    step.target = steps[targetOrder].began;
+                    step.target = steps[nearest.order].began;
                 }
             }
         });
