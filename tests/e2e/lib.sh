@@ -279,15 +279,24 @@ raise_drill_and_apply() {
   click_at "$ax" "$ay"
 }
 
-# Full thrust, saving into the slot, until the saved ship is off the ground.
+# From the ground: reverse thrust charges the take-off boost, then full
+# thrust, saving into the slot, until the saved ship is off the ground. The
+# speed a landed ship leaves with is what the planet carried it in its last
+# frame, so it depends on the frame rate: the engine alone may not lift it
+# clear of the planet's pull, and a ship that falls back charges and tries
+# again.
 thrust_until_flying() {
   local slot="$1"
-  xdotool keydown w
-  for _ in $(seq 20); do
-    sleep 0.3
-    save_slot "$slot"
-    [ "$(player_attr "$slot" landed)" = "0" ] && break
+  for _ in 1 2 3; do
+    hold_key s 1.5
+    xdotool keydown w
+    for _ in $(seq 10); do
+      sleep 0.3
+      save_slot "$slot"
+      [ "$(player_attr "$slot" landed)" = "0" ] && break
+    done
+    xdotool keyup w
+    [ "$(player_attr "$slot" landed)" = "0" ] && return
   done
-  xdotool keyup w
-  [ "$(player_attr "$slot" landed)" = "0" ] || fail "the ship did not take off"
+  fail "the ship did not take off"
 }

@@ -52,11 +52,7 @@ hold_key w 1.0
 save_slot 3
 [ "$(player_attr 3 landed)" = "1" ] || fail "the ship took off with its keys locked"
 click_at "$lx" "$ly"
-# Reverse thrust on the ground charges the boost. Without it, the take-off
-# speed is only what the planet's turn gave the ship in its last frame: on a
-# fast machine the engine alone cannot lift it clear and it falls back.
-hold_key s 1.5
-# Full thrust until the ship is off the ground (a save shows it flying).
+# A charged boost and full thrust until the ship is off the ground (a save shows it flying).
 thrust_until_flying 4
 climbed=$(distance "$(player_attr 3 x)" "$(player_attr 3 y)" "$(player_attr 4 x)" "$(player_attr 4 y)")
 expect_greater "$climbed" 30 "the take-off did not carry the ship away"
