@@ -448,27 +448,55 @@ TEST_F(Bodies, TouchDownAlwaysLandsAndHardOnesHurt)
     world().timers.clear();
 }
 
-TEST_F(Bodies, LandedPlayerIsCarriedRoundASpinningPlanet)
+// The planet carries a landed ship round its surface as it spins and orbits,
+// and the ship's velocity is the ground's, in units per ms: the same at 4 ms
+// frames as at 100 ms frames.
+TEST_F(Bodies, LandedPlayerMovesWithTheGroundAtAnyFrameLength)
 {
-    Planet planet = makePlanet(100.0f, 0.01f, 0.0f, 0.0f, 0.0f);
-    planet.skipTime(0, point{0, 0});
-    // Land on top of it, then ride it for a few frames.
-    player().position = point{0, 140};
-    player().setVelocity(point{0, 0});
-    planet.update(world(), &player(), 16, point{0, 0});
-    ASSERT_TRUE(player().isLanded());
+    // Orbiting at 0.005 degrees per ms 1000 units out, spinning at 0.01 degrees per ms.
+    const float orbit = 0.005f * 3.14f / 180.0f;
+    const float spin = 0.01f * 0.0174444f;
+    for (int dt : {4, 16, 100}) {
+        Planet planet = makePlanet(100.0f, 0.01f, 1000.0f, 0.005f, 0.0f);
+        planet.skipTime(0, point{0, 0});
+        // Touch down on the side away from the star, then ride one frame onto the ground.
+        player().landed = false;
+        player().position = point{1135, 0};
+        player().setVelocity(point{0, 0});
+        planet.update(world(), &player(), dt, point{0, 0});
+        ASSERT_TRUE(player().isLanded()) << dt;
+        planet.update(world(), &player(), dt, point{0, 0});
 
-    float angle = std::atan2(140.0f, 0.0f);
-    for (int frame = 0; frame < 5; ++frame) {
-        point old = player().position;
-        planet.update(world(), &player(), 100, point{0, 0});
-        angle += 0.01f * 100 * 0.0174444f;
-        EXPECT_NEAR(player().position.x, std::cos(angle) * 140.0f, 1e-3f);
-        EXPECT_NEAR(player().position.y, std::sin(angle) * 140.0f, 1e-3f);
-        EXPECT_NEAR(player().theta, angle, 1e-5f);
-        // The velocity is the displacement itself, not divided by the frame time.
-        EXPECT_NEAR(player().getVelocity().x, player().position.x - old.x, 1e-4f);
-        EXPECT_NEAR(player().getVelocity().y, player().position.y - old.y, 1e-4f);
+        float angle = player().theta;
+        for (int frame = 0; frame < 5; ++frame) {
+            point old = player().position;
+            planet.update(world(), &player(), dt, point{0, 0});
+            angle += spin * dt;
+            point centre = planet.getPosition();
+            EXPECT_NEAR(player().position.x, centre.x + std::cos(angle) * 140.0f, 1e-2f) << dt;
+            EXPECT_NEAR(player().position.y, centre.y + std::sin(angle) * 140.0f, 1e-2f) << dt;
+            EXPECT_NEAR(player().theta, angle, 1e-5f) << dt;
+            point v = player().getVelocity();
+            EXPECT_NEAR(v.x, (player().position.x - old.x) / dt, 1e-5f) << dt;
+            EXPECT_NEAR(v.y, (player().position.y - old.y) / dt, 1e-5f) << dt;
+            // The orbit's speed and the spin's at the ship's height, along the ground.
+            float along = std::atan2(centre.y, centre.x);
+            point ground{-std::sin(along) * orbit * 1000.0f - std::sin(angle) * spin * 140.0f,
+                         std::cos(along) * orbit * 1000.0f + std::cos(angle) * spin * 140.0f};
+            EXPECT_NEAR(v.x, ground.x, 1e-3f) << dt;
+            EXPECT_NEAR(v.y, ground.y, 1e-3f) << dt;
+        }
+
+        // A frame with no time moves nothing: the ship keeps the ground's speed.
+        point here = player().position;
+        point moving = player().getVelocity();
+        planet.update(world(), &player(), 0, point{0, 0});
+        EXPECT_EQ(player().position.x, here.x);
+        EXPECT_EQ(player().getVelocity().x, moving.x);
+        EXPECT_EQ(player().getVelocity().y, moving.y);
+        planet.meetPlayer(world(), &player(), 0);
+        EXPECT_EQ(player().getVelocity().x, moving.x);
+        EXPECT_EQ(player().getVelocity().y, moving.y);
     }
 
     // Another planet far away leaves the landed player alone.

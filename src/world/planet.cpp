@@ -217,7 +217,15 @@ void Planet::meetPlayer(WorldState& world, Player* player, int dt)
                 player->position = point{position.x + std::cos(landAngle) * (r + radius),
                                          position.y + std::sin(landAngle) * (r + radius)};
                 player->setAngle(landAngle);
-                player->setVelocity(point{player->position.x - before.x, player->position.y - before.y});
+                // The ship moves with the ground under it, in units per ms like
+                // every velocity, so it leaves at the same speed at any frame
+                // rate. A frame with no time moves nothing and measures nothing:
+                // the speed of the last frame that had time stands.
+                if (dt > 0) {
+                    const float frame = static_cast<float>(dt);
+                    player->setVelocity(
+                        point{(player->position.x - before.x) / frame, (player->position.y - before.y) / frame});
+                }
             }
         } else if (d <= r + radius) {
             landAngle = std::atan2(player->position.y - position.y, player->position.x - position.x);
