@@ -309,3 +309,62 @@ TEST_F(ShippedTakeOff, ALongFrameOnTheGroundNeitherFlingsNorHurts)
         }
     });
 }
+
+// A game saved on the ground keeps the ship's velocity, and a loaded ship
+// comes back in flight. The velocity a save holds is only a velocity: one
+// written before landed ships moved in units per ms (the ground's
+// displacement over a whole frame, here 16 ms) loads exactly as it was
+// written, and a ship saved now with the ground's speed loads and settles on
+// the ground again unhurt.
+TEST_F(ShippedTakeOff, AGameSavedOnTheGroundLoadsWithTheSavedVelocity)
+{
+    Player& player = *universe->player;
+    const Star& star = universe->worlds[0].stars[0];
+    Star lone = star;
+    WorldState world("saved", 100000);
+    lone.skipTime(0);
+    lone.update(world, nullptr, 16);
+    const Planet& planet = lone.getPlanets()[0];
+    const float rest = planet.getRadius() + player.getRadius();
+    point out = normalize(planet.getVelocity());
+    player.landed = false;
+    player.position = point{planet.getPosition().x + out.x * (rest - 5.0f),
+                            planet.getPosition().y + out.y * (rest - 5.0f)};
+    player.setVelocity(planet.getVelocity());
+    for (int frame = 0; frame < 30; ++frame) {
+        player.update(16, player.position, 0, world);
+        lone.update(world, &player, 16);
+    }
+    ASSERT_TRUE(player.isLanded());
+    const point ground = player.getVelocity();
+    const float hitpoints = player.getHealth();
+
+    for (bool old : {true, false}) {
+        point saved = old ? point{ground.x * 16, ground.y * 16} : ground;
+        player.setVelocity(saved);
+        rapidxml::xml_document<> doc;
+        rapidxml::xml_node<>* node = doc.allocate_node(rapidxml::node_element, "player");
+        doc.append_node(node);
+        player.save(doc, node);
+        std::unique_ptr<Player> loaded;
+        captureStdout([&] { loaded = std::make_unique<Player>(node, *universe); });
+        EXPECT_FALSE(loaded->isLanded());
+        EXPECT_EQ(loaded->planetId, planet.getID());
+        // Saved files carry six significant digits.
+        EXPECT_NEAR(loaded->xSpd, saved.x, 1e-5f * std::fabs(saved.x));
+        EXPECT_NEAR(loaded->ySpd, saved.y, 1e-5f * std::fabs(saved.y));
+        if (old)
+            continue;
+        Star again = lone;
+        for (int frame = 0; frame < 30; ++frame) {
+            loaded->update(16, loaded->position, 0, world);
+            again.update(world, loaded.get(), 16);
+        }
+        EXPECT_TRUE(loaded->isLanded());
+        EXPECT_EQ(loaded->getHealth(), hitpoints);
+        EXPECT_NEAR(pointDistance(loaded->position, again.getPlanets()[0].getPosition()), rest, 0.01f);
+    }
+    for (TimerBase* timer : world.timers)
+        delete timer;
+    world.timers.clear();
+}
