@@ -34,9 +34,32 @@ fail() {
   exit 1
 }
 
-# A display of our own, so scenarios never share a pointer grab.
+# A display of our own, so scenarios never share a pointer grab. With
+# QUONZEL_DISPLAYS=FIRST-LAST the display is the first free number of that
+# range (for a machine shared with others who have ranges of their own);
+# otherwise the X server picks a free one.
 start_display() {
   local fdfile="$OUT/display"
+  if [ -n "${QUONZEL_DISPLAYS:-}" ]; then
+    local n
+    for n in $(seq "${QUONZEL_DISPLAYS%-*}" "${QUONZEL_DISPLAYS#*-}"); do
+      [ -e "/tmp/.X$n-lock" ] && continue
+      Xvfb ":$n" -screen 0 1280x1024x24 -noreset -nolisten tcp 2>"$OUT/xvfb.log" &
+      XVFB_PID=$!
+      for _ in $(seq 100); do
+        kill -0 "$XVFB_PID" 2>/dev/null || break
+        # Ours once the lock holds our server's number and its socket is there.
+        if [ -e "/tmp/.X11-unix/X$n" ] && [ "$(tr -d ' \n' <"/tmp/.X$n-lock" 2>/dev/null)" = "$XVFB_PID" ]; then
+          export DISPLAY=":$n"
+          return 0
+        fi
+        sleep 0.05
+      done
+      kill "$XVFB_PID" 2>/dev/null || true
+      XVFB_PID=""
+    done
+    fail "no free display in $QUONZEL_DISPLAYS"
+  fi
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -noreset -nolisten tcp 3>"$fdfile" 2>"$OUT/xvfb.log" &
   XVFB_PID=$!
   for _ in $(seq 100); do
@@ -280,11 +303,10 @@ raise_drill_and_apply() {
 }
 
 # From the ground: reverse thrust charges the take-off boost, then full
-# thrust, saving into the slot, until the saved ship is off the ground. The
-# speed a landed ship leaves with is what the planet carried it in its last
-# frame, so it depends on the frame rate: the engine alone may not lift it
-# clear of the planet's pull, and a ship that falls back charges and tries
-# again.
+# thrust, saving into the slot, until the saved ship is off the ground. A
+# landed ship leaves at the speed of the ground under it, and the engine alone
+# cannot lift it clear of a heavy planet such as Meridian, so the boost is
+# charged first; a ship that still falls back charges and tries again.
 thrust_until_flying() {
   local slot="$1"
   for _ in 1 2 3; do
