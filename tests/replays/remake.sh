@@ -4,7 +4,8 @@
 # checks that the recording replays with "Replay matched" and that the
 # replay's last save equals the one the game wrote, and keeps the recording,
 # that save and the golden frames the scenario marked.
-# Usage: tests/replays/remake.sh [build-dir]   (default: build; it is built first)
+# Usage: tests/replays/remake.sh [build-dir [scenario...]]
+#   (default: build, which is built first, and every scenario)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
@@ -15,7 +16,10 @@ game="$build/quonzel"
 rundir="$build/run"
 outroot="$build/replays-remake"
 
-for name in $(bash -c "source '$here/scenarios.sh'; echo \${SCENARIOS[@]}"); do
+shift || true
+names=("$@")
+[ "${#names[@]}" -gt 0 ] || read -r -a names <<<"$(bash -c "source '$here/scenarios.sh'; echo \${SCENARIOS[@]}")"
+for name in "${names[@]}"; do
   echo "remake: recording $name"
   (
     source "$root/tests/e2e/lib.sh" "$game" "$rundir" "$outroot" "$name"
