@@ -100,14 +100,13 @@ struct Flight {
         std::ostringstream text;
         text << (tookOff ? "took off" : "stayed") << ", " << (cleared ? "cleared" : "not clear")
              << (landedAgain ? ", landed again" : "") << ", climbing at " << climb << " of " << leavingSpeed
-             << " units/ms, lost "
-             << hitpointsLost << " hit points, lift " << lift;
+             << " units/ms, lost " << hitpointsLost << " hit points, lift " << lift;
         return text.str();
     }
 };
 
-// The ship touches down gently on planet k of the star (alone with its star),
-// rides it for a second, holds reverse for the charge, spends one frame of the
+// The ship touches down gently on planet k of the star (alone with its star,
+// or with one that pulls nothing), rides it for a second, holds reverse for the charge, spends one frame of the
 // hitch, then holds full thrust until it is beyond the planet's reach, comes
 // down on it again, or half a minute has passed.
 Flight takeOff(Player& player, const Star& star, size_t k, const TakeOff& how)
@@ -152,7 +151,8 @@ Flight takeOff(Player& player, const Star& star, size_t k, const TakeOff& how)
         point v = planet.getVelocity();
         float ground = speedOf(point{player.xSpd - v.x, player.ySpd - v.y});
         float orbit = speedOf(v) * speedOf(v) / pointDistance(planet.getPosition(), star.getPosition());
-        point up = normalize(point{player.position.x - planet.getPosition().x, player.position.y - planet.getPosition().y});
+        point up = normalize(
+            point{player.position.x - planet.getPosition().x, player.position.y - planet.getPosition().y});
         point from = normalize(point{planet.getPosition().x - star.getPosition().x,
                                      planet.getPosition().y - star.getPosition().y});
         flight.lift = player.thrust - surfacePull(planet, player.getRadius()) + ground * ground / rest +
