@@ -465,6 +465,10 @@ void flyProjectiles(WorldState& world, Universe& universe, int dt, int now, cons
     // Kept from frame to frame, so that a frame allocates nothing once they have grown.
     static std::vector<ShotList::iterator> shots;
     static std::vector<Projectile::Look> looks;
+    // The looks are shared out below: the workers may wake meanwhile.
+    if (world.projectiles.size() > SHOTGRAIN) {
+        workers::rouse();
+    }
     listInOrder(world.projectiles, shots);
     looks.resize(shots.size());
     // The grid makes its table of IDs when first asked: before the workers share it.

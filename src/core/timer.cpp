@@ -136,6 +136,9 @@ void runTimer(int now, WorldState& world, ShipSearch search)
     drawbatch::SpritePass sprites;
     // Events neither move ships nor remove them, so one grid serves the whole pass.
     std::optional<ShipGrid> grid;
+    // The looks are shared out below: the workers may wake meanwhile.
+    if (world.timers.size() > GRAIN)
+        workers::rouse();
     if (search == ShipSearch::GRID && world.ships.size() >= GRIDLEASTSHIPS && !world.timers.empty())
         grid.emplace(world.ships, 100.0f);
     const ShipGrid* ships = grid ? &*grid : nullptr;
