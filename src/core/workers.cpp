@@ -216,12 +216,13 @@ void runChunks(size_t items, size_t grain, void (*call)(const void*, size_t, siz
     grain = std::max<size_t>(grain, 1);
     const size_t chunks = (items + grain - 1) / grain;
     const size_t threads = count();
-    if (threads <= 1 || chunks <= 1) {
+    Pool& p = pool();
+    // A job asked for while one is open (from inside it) runs here alone.
+    if (threads <= 1 || chunks <= 1 || p.open.load() != 0) {
         for (size_t first = 0; first < items; first += grain)
             call(context, first, std::min(items, first + grain));
         return;
     }
-    Pool& p = pool();
     startWorkers(p, threads - 1);
     p.call = call;
     p.context = context;
