@@ -522,7 +522,23 @@ void flyProjectiles(WorldState& world, Universe& universe, int dt, int now, cons
         }
     });
     size_t kept = 0;
+    size_t asked = 0;  // the shots up to which the memory their frames write to was asked for
     for (size_t i = 0; i < shots.size(); ++i) {
+        // A frame that ends its shot or hits writes to the shot's node and those
+        // beside it in the list (as it leaves) and to the ship it hits: their
+        // memory, last written on a worker, is asked for a few shots ahead.
+        for (const size_t until = std::min(shots.size(), i + SHOTSAHEAD); asked < until; ++asked) {
+            if (runs[asked].end != 0 || looks[asked].quiet) {
+                continue;
+            }
+            __builtin_prefetch(&*shots[asked], 1);
+            if (asked + 1 < shots.size()) {
+                __builtin_prefetch(&*shots[asked + 1], 1);
+            }
+            if (looks[asked].onPath != nullptr) {
+                __builtin_prefetch(&looks[asked].onPath->hitpoints, 1);
+            }
+        }
         if (runs[i].end != 0) {
             // Shots that only gather their sprites, gathered at once in order.
             const size_t end = runs[i].end;

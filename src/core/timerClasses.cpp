@@ -133,6 +133,10 @@ size_t TShockwave::readyOwnSquares(int now, drawbatch::ReadySquare* squares, uin
 void TShockwave::runOn(int now, WorldState&, const ShipGrid*, Ship* const* found, size_t count,
                        const drawbatch::ReadySquare* squares, size_t squareCount)
 {
+    // The ships' memory, last written elsewhere, asked for at once rather than
+    // waited for one ship after another.
+    for (size_t i = 0; i < count; ++i)
+        __builtin_prefetch(&found[i]->hitpoints, 1);
     float r = ringRadius(now);
 
     // The colour stays current after the ring, gathered or not.
