@@ -7,6 +7,7 @@
 #include "shipGrid.h"
 
 #include "GravityWall.h"
+#include "drawBatch.h"
 #include "gameMain.h"
 #include "player.h"
 #include "planet.h"
@@ -26,6 +27,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -276,15 +278,41 @@ protected:
         seedRandom(seed);
     }
 
-    // One frame of the world passes in the frame's order.
-    void frame(int f, ShipSearch search)
+    // One frame of the world passes in the frame's order. Object by object,
+    // the shots and the timed events are not passes at all: each shot's update
+    // and each event's execute in list order, drawing (or gathering) its own.
+    void frame(int f, ShipSearch search, bool objectByObject = false)
     {
         int now = 1000 + DT * f;
         // What reads the frame's clock (the explosions of the swallowed) reads this frame's.
         clock.now = static_cast<uint32_t>(now);
         universe->updateGravityWalls(DT);
-        processProjectiles(world(), *universe, DT, now, search);
-        runTimer(now, world(), search);
+        if (objectByObject) {
+            drawbatch::SpritePass pass;
+            ShotList& shots = world().projectiles;
+            // Shots fired meanwhile go to the front and wait for the next frame.
+            for (auto shot = shots.begin(); shot != shots.end();)
+                shot = shot->update(DT, world(), *universe, now) ? std::next(shot) : shots.erase(shot);
+        } else {
+            processProjectiles(world(), *universe, DT, now, search);
+        }
+        if (objectByObject) {
+            drawbatch::SpritePass pass;
+            std::deque<TimerBase*>& timers = world().timers;
+            for (auto event = timers.begin(); event != timers.end() && (*event)->getStartTime() <= now;) {
+                TimerBase* timer = *event;
+                if (timer->getEndTime() != 0 && timer->getEndTime() < now) {
+                    delete timer;
+                    event = timers.erase(event);
+                    continue;
+                }
+                if (timer->getStartTime() < now)
+                    timer->execute(now, world());
+                ++event;
+            }
+        } else {
+            runTimer(now, world(), search);
+        }
         processStars(world(), universe->player, DT);
         processShips(*universe, universe->player, DT, now, search);
     }
@@ -385,8 +413,10 @@ TEST_F(BroadPhase, everySearchAndEveryFrameMatchTheListWalk)
 // threads and then apply the results alone, in order. On one thread and on
 // several, every frame of battles large enough to be shared out is the same,
 // bit for bit, and so is the picture of what the passes gathered to draw. The
-// one thread walks the lists, each ship updated whole before the next, as
-// the reference; the several go through the grids.
+// one thread walks the lists, each ship updated whole before the next and
+// each shot and timed event run by itself, as the reference; the several go
+// through the grids and the passes, which gather the squares the workers made
+// ready in runs.
 TEST_F(BroadPhase, everyFrameIsTheSameOnOneThreadAndOnSeveral)
 {
     // One white picture for every shot and event, so that whatever is gathered shows.
@@ -411,13 +441,16 @@ TEST_F(BroadPhase, everyFrameIsTheSameOnOneThreadAndOnSeveral)
 
     // The frame's passes drawn over a cleared window in the state in which they gather.
     std::vector<unsigned char> rgb(1280 * 1024 * 3);
-    auto drawnFrame = [&](int f, ShipSearch search) {
+    auto drawnFrame = [&](int f, size_t sharing) {
         testsupport::gameCamera(0, 0, 7000);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE);
         glEnable(GL_TEXTURE_2D);
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-        frame(f, search);
+        if (sharing == 1)
+            frame(f, ShipSearch::WALK, true);
+        else
+            frame(f, ShipSearch::GRID);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, 1280, 1024, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
         size_t lit = static_cast<size_t>(std::count_if(rgb.begin(), rgb.end(), [](unsigned char c) { return c != 0; }));
@@ -445,12 +478,21 @@ TEST_F(BroadPhase, everyFrameIsTheSameOnOneThreadAndOnSeveral)
             testsupport::captureStdout([&] {
                 stage(battle, seed);
                 world().stars = systems;
+                // Explosions of every age, some ending within the frames, and rings among
+                // them: enough events for their pass to be shared out.
+                for (int i = 0; i < 1500; ++i) {
+                    const Ship& near = *std::next(world().ships.begin(), i % static_cast<int>(world().ships.size()));
+                    point at = {near.position.x + static_cast<float>(i % 7) * 40.0f, near.position.y - 30.0f};
+                    int born = 1000 - (i * 37) % 990;
+                    standardExplosion(at, world(), born);
+                    if (i % 50 == 25)
+                        world().timers.push_back(new TShockwave(0, born + 2000, 200, born - 300, 2000, at));
+                }
                 // Most ships with a sprite, some drawn untextured.
                 for (Ship& ship : world().ships)
                     ship.texture = ship.ID % 5 != 0 ? white : 0;
                 for (int f = 0; f < FRAMES; ++f)
-                    (count == 1 ? alone : together)
-                        .push_back(drawnFrame(f, count == 1 ? ShipSearch::WALK : ShipSearch::GRID));
+                    (count == 1 ? alone : together).push_back(drawnFrame(f, count));
             });
         }
         for (size_t f = 0; f < alone.size(); ++f) {

@@ -5,6 +5,7 @@
 // a walk gives its own order.
 #include "nodePool.h"
 #include "walkAhead.h"
+#include "workers.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <list>
 #include <set>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -132,80 +134,95 @@ std::vector<PooledList::iterator> plainOrder(PooledList& list)
     return order;
 }
 
+// Lists of a few elements, and lists long enough that the pass workers check
+// the links of the order seen last (on four threads, whatever the machine).
 TEST(WalkAhead, aWalkGivesTheListsOwnOrderWhateverChangedSinceTheLast)
 {
-    Draw draw{7};
-    PooledList lists[2];
-    uint32_t key = 0;
-    std::vector<PooledList::iterator> order;
-    for (int step = 0; step < 4000; ++step) {
-        PooledList& list = lists[draw.next() % 2];
-        PooledList& other = &list == &lists[0] ? lists[1] : lists[0];
-        uint32_t op = draw.next() % 12;
-        uint32_t count = 1 + draw.next() % 5;
-        switch (op) {
-        case 0:
-        case 1:
-            for (uint32_t i = 0; i < count; ++i)
-                list.emplace_front(++key);
-            break;
-        case 2:
-        case 3:
-            for (uint32_t i = 0; i < count; ++i)
+    const struct {
+        size_t length;
+        int steps;
+    } cases[] = {{0, 4000}, {3 * walkahead::SHAREDCHECK, 400}};
+    const size_t threads = workers::count();
+    for (const auto& c : cases) {
+        SCOPED_TRACE("lists of " + std::to_string(c.length));
+        workers::setCount(4);
+        Draw draw{7};
+        PooledList lists[2];
+        uint32_t key = 0;
+        for (PooledList& list : lists)
+            for (size_t i = 0; i < c.length; ++i)
                 list.emplace_back(++key);
-            break;
-        case 4:  // a new element in the middle
-            if (!list.empty())
-                list.emplace(std::next(list.begin(), static_cast<std::ptrdiff_t>(draw.next() % list.size())), ++key);
-            break;
-        case 5:  // one removed, the rest told to the walks
-            if (!list.empty()) {
-                order = plainOrder(list);
-                size_t at = draw.next() % order.size();
-                list.erase(order[at]);
-                order.erase(order.begin() + static_cast<std::ptrdiff_t>(at));
-                keepOrder(list, order);
-            }
-            break;
-        case 6:  // one removed and more added, nothing told
-            if (!list.empty())
-                list.erase(std::next(list.begin(), static_cast<std::ptrdiff_t>(draw.next() % list.size())));
-            for (uint32_t i = 0; i < count; ++i)
-                list.emplace_back(++key);
-            break;
-        case 7:  // an element moved within the list, nodes all alive, the ends perhaps the same
-            if (list.size() > 1)
-                list.splice(std::next(list.begin(), static_cast<std::ptrdiff_t>(draw.next() % list.size())), list,
-                            std::next(list.begin(), static_cast<std::ptrdiff_t>(draw.next() % list.size())));
-            break;
-        case 8:  // an element moved to the other list
-            if (!list.empty())
-                other.splice(draw.next() % 2 ? other.begin() : other.end(), list,
-                             std::next(list.begin(), static_cast<std::ptrdiff_t>(draw.next() % list.size())));
-            break;
-        case 9:  // a wrong order told, of live elements: two swapped, or one left out
-            order = plainOrder(list);
-            if (order.size() > 1) {
-                size_t at = draw.next() % order.size();
-                if (draw.next() % 2)
-                    std::swap(order[at], order[draw.next() % order.size()]);
-                else
+        std::vector<PooledList::iterator> order;
+        for (int step = 0; step < c.steps; ++step) {
+            PooledList& list = lists[draw.next() % 2];
+            PooledList& other = &list == &lists[0] ? lists[1] : lists[0];
+            uint32_t op = draw.next() % 12;
+            uint32_t count = 1 + draw.next() % 5;
+            switch (op) {
+            case 0:
+            case 1:
+                for (uint32_t i = 0; i < count; ++i)
+                    list.emplace_front(++key);
+                break;
+            case 2:
+            case 3:
+                for (uint32_t i = 0; i < count; ++i)
+                    list.emplace_back(++key);
+                break;
+            case 4:  // a new element in the middle
+                if (!list.empty())
+                    list.emplace(std::next(list.begin(), static_cast<std::ptrdiff_t>(draw.next() % list.size())), ++key);
+                break;
+            case 5:  // one removed, the rest told to the walks
+                if (!list.empty()) {
+                    order = plainOrder(list);
+                    size_t at = draw.next() % order.size();
+                    list.erase(order[at]);
                     order.erase(order.begin() + static_cast<std::ptrdiff_t>(at));
+                    keepOrder(list, order);
+                }
+                break;
+            case 6:  // one removed and more added, nothing told
+                if (!list.empty())
+                    list.erase(std::next(list.begin(), static_cast<std::ptrdiff_t>(draw.next() % list.size())));
+                for (uint32_t i = 0; i < count; ++i)
+                    list.emplace_back(++key);
+                break;
+            case 7:  // an element moved within the list, nodes all alive, the ends perhaps the same
+                if (list.size() > 1)
+                    list.splice(std::next(list.begin(), static_cast<std::ptrdiff_t>(draw.next() % list.size())), list,
+                                std::next(list.begin(), static_cast<std::ptrdiff_t>(draw.next() % list.size())));
+                break;
+            case 8:  // an element moved to the other list
+                if (!list.empty())
+                    other.splice(draw.next() % 2 ? other.begin() : other.end(), list,
+                                 std::next(list.begin(), static_cast<std::ptrdiff_t>(draw.next() % list.size())));
+                break;
+            case 9:  // a wrong order told, of live elements: two swapped, or one left out
+                order = plainOrder(list);
+                if (order.size() > 1) {
+                    size_t at = draw.next() % order.size();
+                    if (draw.next() % 2)
+                        std::swap(order[at], order[draw.next() % order.size()]);
+                    else
+                        order.erase(order.begin() + static_cast<std::ptrdiff_t>(at));
+                }
+                keepOrder(list, order);
+                break;
+            case 10:
+                lists[0].swap(lists[1]);
+                break;
+            default:
+                if (draw.next() % 8 == 0)
+                    list.clear();
+                break;
             }
-            keepOrder(list, order);
-            break;
-        case 10:
-            lists[0].swap(lists[1]);
-            break;
-        default:
-            if (draw.next() % 8 == 0)
-                list.clear();
-            break;
+            PooledList& walked = lists[draw.next() % 2];
+            listInOrder(walked, order);
+            ASSERT_EQ(order, plainOrder(walked)) << "step " << step << ", change " << op;
         }
-        PooledList& walked = lists[draw.next() % 2];
-        listInOrder(walked, order);
-        ASSERT_EQ(order, plainOrder(walked)) << "step " << step << ", change " << op;
     }
+    workers::setCount(threads);
 }
 
 } // namespace

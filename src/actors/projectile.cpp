@@ -461,12 +461,35 @@ bool Projectile::handleCollision(point previousPosition, WorldState& world, Univ
     return strike(*this, *data, shipOnPath(previousPosition, world, grid), previousPosition, world, universe, now);
 }
 
+namespace {
+
+// A run of shots whose frames in the pass come to gathering their sprites
+// alone, all of one texture: quiet, with a ready sprite and no guide line.
+struct SpriteRun {
+    uint32_t end;  // the shot after the run from this one on, or 0 for a shot in no run
+    uint32_t texture;
+};
+
+bool onlyGathers(const Projectile::Look& look) {
+    return look.quiet && look.squareReady && look.target == nullptr;
+}
+
+} // namespace
+
 void flyProjectiles(WorldState& world, Universe& universe, int dt, int now, const ShipGrid* grid) {
     // Kept from frame to frame, so that a frame allocates nothing once they have grown.
     static std::vector<ShotList::iterator> shots;
     static std::vector<Projectile::Look> looks;
+    static std::vector<drawbatch::ReadySquare> sprites;  // by shot, for those in runs
+    static std::vector<SpriteRun> runs;                  // by shot
+    // The looks are shared out below: the workers may wake meanwhile.
+    if (world.projectiles.size() > SHOTGRAIN) {
+        workers::rouse();
+    }
     listInOrder(world.projectiles, shots);
     looks.resize(shots.size());
+    sprites.resize(shots.size());
+    runs.resize(shots.size());
     // The grid makes its table of IDs when first asked: before the workers share it.
     if (const ShipGrid* ships = gridOver(grid, world)) {
         ships->withID(0, nullptr);
@@ -486,9 +509,46 @@ void flyProjectiles(WorldState& world, Universe& universe, int dt, int now, cons
                 shot.settle(looks[i]);
             }
         }
+        // The runs, from the back, each within this range; their sprites side by side.
+        for (size_t i = last; i-- > first;) {
+            const Projectile::Look& look = looks[i];
+            if (!onlyGathers(look)) {
+                runs[i] = {0, 0};
+                continue;
+            }
+            sprites[i] = look.square;
+            bool joins = i + 1 < last && runs[i + 1].end != 0 && runs[i + 1].texture == look.texture;
+            runs[i] = {joins ? runs[i + 1].end : static_cast<uint32_t>(i + 1), look.texture};
+        }
     });
     size_t kept = 0;
+    size_t asked = 0;  // the shots up to which the memory their frames write to was asked for
     for (size_t i = 0; i < shots.size(); ++i) {
+        // A frame that ends its shot or hits writes to the shot's node and those
+        // beside it in the list (as it leaves) and to the ship it hits: their
+        // memory, last written on a worker, is asked for a few shots ahead.
+        for (const size_t until = std::min(shots.size(), i + SHOTSAHEAD); asked < until; ++asked) {
+            if (runs[asked].end != 0 || looks[asked].quiet) {
+                continue;
+            }
+            __builtin_prefetch(&*shots[asked], 1);
+            if (asked + 1 < shots.size()) {
+                __builtin_prefetch(&*shots[asked + 1], 1);
+            }
+            if (looks[asked].onPath != nullptr) {
+                __builtin_prefetch(&looks[asked].onPath->hitpoints, 1);
+            }
+        }
+        if (runs[i].end != 0) {
+            // Shots that only gather their sprites, gathered at once in order.
+            const size_t end = runs[i].end;
+            drawbatch::gatherReady(runs[i].texture, &sprites[i], end - i);
+            for (size_t k = i; k < end; ++k) {
+                shots[kept++] = shots[k];
+            }
+            i = end - 1;
+            continue;
+        }
         if (looks[i].quiet) {
             shots[i]->show(looks[i]);
         } else if (!shots[i]->apply(looks[i], world, universe, now)) {

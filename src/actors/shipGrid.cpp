@@ -4,6 +4,7 @@
 
 #include "ship.h"
 #include "walkAhead.h"
+#include "workers.h"
 
 namespace {
 
@@ -11,6 +12,8 @@ namespace {
 const int32_t UNFILED = -1;
 // At most this many cells a ship, so a sparse world does not pay for empty cells.
 const size_t CELLSPERSHIP = 4;
+// Ships a pass worker reads at a time as a grid is built.
+const size_t GRIDGRAIN = 128;
 
 } // namespace
 
@@ -20,22 +23,33 @@ ShipGrid::ShipGrid(ShipList& shipList, float minCell)
 {
     // The ships in list order, their links followed from both ends at once
     // (kept for the next grid this thread builds, so it allocates nothing).
-    thread_local std::vector<ShipList::iterator> order;
-    listInOrder(shipList, order);
-    ships.reserve(order.size());
-    kept.reserve(order.size());
+    thread_local std::vector<ShipList::iterator> walked;
+    listInOrder(shipList, walked);
+    // This thread's: the workers reach it through the reference, not by its name.
+    const std::vector<ShipList::iterator>& order = walked;
+    const size_t n = order.size();
+    // What the grid keeps of each ship, read from the ships (scattered over the
+    // heap) on the pass workers, each into its own place.
+    ships.resize(n);
+    kept.resize(n);
+    where.resize(n);
+    workers::forChunks(n, GRIDGRAIN, [&](size_t first, size_t last) {
+        for (size_t i = first; i < last; ++i) {
+            if (i + WALKAHEAD < last)
+                __builtin_prefetch(&*order[i + WALKAHEAD]);
+            Ship& ship = *order[i];
+            ships[i] = &ship;
+            kept[i] = {ship.getSize(), ship.getID(), ship.getFaction()};
+            where[i] = ship.position;
+        }
+    });
     float lowX = 0, lowY = 0, highX = 0, highY = 0;
     bool any = false;
-    for (size_t i = 0; i < order.size(); ++i) {
-        if (i + WALKAHEAD < order.size())
-            __builtin_prefetch(&*order[i + WALKAHEAD]);
-        Ship& ship = *order[i];
-        ships.push_back(&ship);
-        kept.push_back({ship.getSize(), ship.getID(), ship.getFaction()});
-        float half = std::fabs(ship.getSize() / 2);
+    for (size_t i = 0; i < n; ++i) {
+        float half = std::fabs(kept[i].size / 2);
         if (!(half <= largestHalf))
             largestHalf = std::isnan(half) ? INFINITY : half;
-        point p = ship.position;
+        point p = where[i];
         if (!std::isfinite(p.x) || !std::isfinite(p.y))
             continue;
         if (!any) {
@@ -48,7 +62,6 @@ ShipGrid::ShipGrid(ShipList& shipList, float minCell)
         lowY = std::min(lowY, p.y);
         highY = std::max(highY, p.y);
     }
-    size_t n = ships.size();
     origin = {lowX, lowY};
     low = {lowX, lowY};
     high = {highX, highY};
@@ -68,11 +81,10 @@ ShipGrid::ShipGrid(ShipList& shipList, float minCell)
 
     heads.assign(static_cast<size_t>(columns * rows + 1), -1);
     cellIndex.assign(n, UNFILED);
-    where.resize(n);
     next.assign(n, -1);
     previous.assign(n, -1);
     for (uint32_t i = 0; i < n; ++i)
-        link(i, cellOf(ships[i]->position));
+        link(i, cellOf(where[i]));
 }
 
 bool ShipGrid::covers(const ShipList& shipList) const { return list == &shipList; }
@@ -129,7 +141,6 @@ double ShipGrid::nearestSquare(point p, const Span& span, float margin, bool cli
 
 void ShipGrid::link(uint32_t order, int c)
 {
-    where[order] = ships[order]->position;
     int32_t& head = heads[static_cast<size_t>(c)];
     next[order] = head;
     previous[order] = -1;
@@ -166,11 +177,10 @@ void ShipGrid::moved(uint32_t order)
         extent = std::max(extent, std::max(std::fabs(p.x), std::fabs(p.y)));
     }
     int c = cellOf(p);
+    where[order] = p;
     if (c != cellIndex[order]) {
         unlink(order);
         link(order, c);
-    } else {
-        where[order] = ships[order]->position;
     }
 }
 

@@ -27,11 +27,13 @@ OpenPass openPass;
 // What the first part of a pass found out about one event of the list, on the
 // workers: what the pass does with it, and the squares it gathers when that
 // is all it does. Such events come in runs (tens of thousands of explosions
-// in a battle), which the pass gathers at once without visiting each.
+// in a battle), which the pass gathers at once without visiting each. An
+// event that runs may have squares made ready too (a shockwave's ring), which
+// it gathers as it runs.
 enum Step : uint8_t { NOTDUE, REMOVE, SKIP, RUN, SQUARES };
 struct Look {
     Step step;
-    uint8_t squares;
+    uint8_t squares;  // made ready in its two slots of ready
     uint32_t texture;
     uint32_t foundAt;  // the ships the event acts on: where they begin in its chunk's list, and how many
     uint32_t foundCount;
@@ -72,12 +74,14 @@ void lookAt(WorldState& world, const ShipGrid* ships, int now, size_t first, siz
             look.step = SKIP;
         } else {
             size_t n = timer->readySquares(now, &ready[2 * i], look.texture);
-            look.squares = static_cast<uint8_t>(n);
             look.step = n > 0 ? SQUARES : RUN;
             if (n == 0) {
                 timer->findShips(now, world, ships, chunkFound);
                 look.foundCount = static_cast<uint32_t>(chunkFound.size() - look.foundAt);
+                // What it gathers as it runs.
+                n = timer->readyOwnSquares(now, &ready[2 * i], look.texture);
             }
+            look.squares = static_cast<uint8_t>(n);
         }
     }
     // The runs, from the back: a look's squares and the next one's lie together
@@ -136,6 +140,9 @@ void runTimer(int now, WorldState& world, ShipSearch search)
     drawbatch::SpritePass sprites;
     // Events neither move ships nor remove them, so one grid serves the whole pass.
     std::optional<ShipGrid> grid;
+    // The looks are shared out below: the workers may wake meanwhile.
+    if (world.timers.size() > GRAIN)
+        workers::rouse();
     if (search == ShipSearch::GRID && world.ships.size() >= GRIDLEASTSHIPS && !world.timers.empty())
         grid.emplace(world.ships, 100.0f);
     const ShipGrid* ships = grid ? &*grid : nullptr;
@@ -173,7 +180,8 @@ void runTimer(int now, WorldState& world, ShipSearch search)
                 timers[at] = nullptr;
                 removed = true;
             } else if (look.step == RUN) {
-                timers[at]->runOn(now, world, ships, found[at / GRAIN].data() + look.foundAt, look.foundCount);
+                timers[at]->runOn(now, world, ships, found[at / GRAIN].data() + look.foundAt, look.foundCount,
+                                  &ready[2 * at], look.squares);
             }
             continue;
         }

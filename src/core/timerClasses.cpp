@@ -19,7 +19,10 @@ size_t TimerBase::readySquares(int, drawbatch::ReadySquare*, uint32_t&) const { 
 
 void TimerBase::findShips(int, WorldState&, const ShipGrid*, std::vector<Ship*>&) const {}
 
-void TimerBase::runOn(int now, WorldState& world, const ShipGrid* ships, Ship* const*, size_t)
+size_t TimerBase::readyOwnSquares(int, drawbatch::ReadySquare*, uint32_t&) const { return 0; }
+
+void TimerBase::runOn(int now, WorldState& world, const ShipGrid* ships, Ship* const*, size_t,
+                      const drawbatch::ReadySquare*, size_t)
 {
     run(now, world, ships);
 }
@@ -90,7 +93,7 @@ void TShockwave::run(int now, WorldState& world, const ShipGrid* ships)
     static std::vector<Ship*> found;
     found.clear();
     findShips(now, world, ships, found);
-    runOn(now, world, ships, found.data(), found.size());
+    runOn(now, world, ships, found.data(), found.size(), nullptr, 0);
 }
 
 float TShockwave::ringRadius(int now) const
@@ -118,14 +121,31 @@ void TShockwave::findShips(int now, WorldState& world, const ShipGrid* ships, st
     }
 }
 
-void TShockwave::runOn(int now, WorldState&, const ShipGrid*, Ship* const* found, size_t count)
+size_t TShockwave::readyOwnSquares(int now, drawbatch::ReadySquare* squares, uint32_t& texture) const
 {
+    texture = textureAt(textures, TEXBLAST);
+    if (texture == 0 || !drawbatch::gatheringSquares())
+        return 0;
+    squares[0] = drawbatch::readySquare(position, ringRadius(now), static_cast<float>(angle), 1.0f);
+    return 1;
+}
+
+void TShockwave::runOn(int now, WorldState&, const ShipGrid*, Ship* const* found, size_t count,
+                       const drawbatch::ReadySquare* squares, size_t squareCount)
+{
+    // The ships' memory, last written elsewhere, asked for at once rather than
+    // waited for one ship after another.
+    for (size_t i = 0; i < count; ++i)
+        __builtin_prefetch(&found[i]->hitpoints, 1);
     float r = ringRadius(now);
 
     // The colour stays current after the ring, gathered or not.
     glColor4f(1.0f, 0.0f, 0.0f, 0.3f);
     const uint32_t texture = textureAt(textures, TEXBLAST);
-    if (!drawbatch::gatherSquare(texture, position, r, static_cast<float>(angle), 1.0f)) {
+    // Made ready by readyOwnSquares as gatherSquare would make it.
+    if (squareCount > 0) {
+        drawbatch::gatherReady(texture, squares, squareCount);
+    } else if (!drawbatch::gatherSquare(texture, position, r, static_cast<float>(angle), 1.0f)) {
         glBindTexture(GL_TEXTURE_2D, texture);
         glPushMatrix();
         glTranslatef(position.x, position.y, 0.0f);

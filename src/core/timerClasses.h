@@ -28,8 +28,14 @@ public:
     virtual size_t readySquares(int now, drawbatch::ReadySquare* squares, uint32_t& texture) const;
     /// Adds the ships the event would act on at now to found, changing nothing (so on any thread); none by default.
     virtual void findShips(int now, WorldState& world, const ShipGrid* ships, std::vector<Ship*>& found) const;
-    /// Runs the event at now on the ships findShips found for it; by default run, which finds its own.
-    virtual void runOn(int now, WorldState& world, const ShipGrid* ships, Ship* const* found, size_t count);
+    /// When the event's run at now gathers at most two squares of one texture besides what else
+    /// it does, makes them ready as readySquares does (on any thread) and gives their number,
+    /// for runOn to gather; else 0 (the default), and runOn makes its own.
+    virtual size_t readyOwnSquares(int now, drawbatch::ReadySquare* squares, uint32_t& texture) const;
+    /// Runs the event at now on the ships findShips found for it, gathering the squares
+    /// readyOwnSquares made ready, if any; by default run, which finds its own.
+    virtual void runOn(int now, WorldState& world, const ShipGrid* ships, Ship* const* found, size_t count,
+                       const drawbatch::ReadySquare* squares, size_t squareCount);
     /// Events are destroyed through the base pointer the world's list holds.
     virtual ~TimerBase();
 
@@ -78,8 +84,11 @@ public:
     void run(int now, WorldState& world, const ShipGrid* ships) override;
     /// The ships inside the ring at now.
     void findShips(int now, WorldState& world, const ShipGrid* ships, std::vector<Ship*>& found) const override;
-    /// Draws the ring and damages the ships found inside it.
-    void runOn(int now, WorldState& world, const ShipGrid* ships, Ship* const* found, size_t count) override;
+    /// The ring's square, where the open pass gathers it.
+    size_t readyOwnSquares(int now, drawbatch::ReadySquare* squares, uint32_t& texture) const override;
+    /// Draws the ring (gathering the square made ready for it, if any) and damages the ships found inside it.
+    void runOn(int now, WorldState& world, const ShipGrid* ships, Ship* const* found, size_t count,
+               const drawbatch::ReadySquare* squares, size_t squareCount) override;
 
 private:
     int32_t radius;

@@ -4,7 +4,9 @@
 #pragma once
 
 #include "nodePool.h"
+#include "workers.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -13,6 +15,35 @@
 const size_t WALKAHEAD = 8;
 
 namespace walkahead {
+
+// From this many elements on, the links of a known order are checked by the
+// pass workers, this many at a time each.
+const size_t SHAREDCHECK = 4096;
+const size_t CHECKGRAIN = 1024;
+
+// Whether each element of known is followed by the next in its list, reading
+// each link in place: no read waits for the one before it.
+template <class Iterator> bool linksHold(const std::vector<Iterator>& known)
+{
+    auto check = [&](size_t first, size_t last) {
+        for (size_t i = first; i < last; ++i) {
+            if (i + WALKAHEAD < last)
+                __builtin_prefetch(&*known[i + WALKAHEAD]);
+            if (std::next(known[i]) != known[i + 1])
+                return false;
+        }
+        return true;
+    };
+    const size_t links = known.empty() ? 0 : known.size() - 1;
+    if (links < SHAREDCHECK)
+        return check(0, links);
+    std::atomic<bool> broken{false};
+    workers::forChunks(links, CHECKGRAIN, [&](size_t first, size_t last) {
+        if (!broken.load(std::memory_order_relaxed) && !check(first, last))
+            broken.store(true, std::memory_order_relaxed);
+    });
+    return !broken.load();
+}
 
 // The order a thread last saw of a list of one type, and the release count of
 // its nodes' family then: while the count stays the same, every element of it
@@ -68,12 +99,8 @@ bool fromLastWalk(List& list, const LastWalk<List>& last, std::vector<typename L
             return false;
         order.push_back(it);
     }
-    for (size_t i = 0; i + 1 < known.size(); ++i) {
-        if (i + WALKAHEAD < known.size())
-            __builtin_prefetch(&*known[i + WALKAHEAD]);
-        if (std::next(known[i]) != known[i + 1])
-            return false;
-    }
+    if (!linksHold(known))
+        return false;
     order.insert(order.end(), known.begin(), known.end());
     // Those behind: from here on the walk is in this list, which ends after total elements.
     for (auto it = std::next(known.back()); it != list.end(); ++it) {

@@ -21,8 +21,13 @@ namespace {
 // leave the machine's other work no room.
 const size_t MOSTTHREADS = 8;
 // How long a worker waits for the next job awake before it sleeps: the passes
-// of one frame follow each other within a millisecond or two.
+// of one frame follow each other within a millisecond or two, and a sleeping
+// worker takes tens of microseconds to wake (longer still on a virtual
+// machine, where the waking thread pays for it too). It spins for SPINTIME,
+// then checks between yields of its processor, so that other work on the
+// machine runs first, until WAKETIME.
 const std::chrono::microseconds SPINTIME(300);
+const std::chrono::microseconds WAKETIME(2000);
 
 inline void relax() { __builtin_ia32_pause(); }
 
@@ -62,6 +67,7 @@ struct Pool {
     size_t sleepers = 0;
 
     std::atomic<uint64_t> open{0};
+    std::atomic<uint64_t> roused{0};  // counts the calls of rouse: sleepers wake to wait awake
     std::atomic<size_t> inside{0};
     std::atomic<size_t> next{0};
     std::atomic<size_t> done{0};
@@ -104,19 +110,31 @@ bool awaitJob(Pool& p, uint64_t seen, uint64_t& job)
         job = p.open.load();
         return job != 0 && job != seen;
     };
-    const auto until = std::chrono::steady_clock::now() + SPINTIME;
-    for (int i = 0;; ++i) {
-        if (fresh())
+    for (;;) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto spun = start + SPINTIME, until = start + WAKETIME;
+        for (int i = 0;; ++i) {
+            if (fresh())
+                return true;
+            relax();
+            if ((i & 255) == 255 && std::chrono::steady_clock::now() > spun)
+                break;
+        }
+        while (std::chrono::steady_clock::now() < until) {
+            if (fresh())
+                return true;
+            std::this_thread::yield();
+        }
+        std::unique_lock<std::mutex> held(p.lock);
+        const uint64_t roused = p.roused.load();
+        ++p.sleepers;
+        p.wake.wait(held, [&] { return p.stopping || fresh() || p.roused.load() != roused; });
+        --p.sleepers;
+        if (p.stopping)
+            return false;
+        if (job != 0 && job != seen)
             return true;
-        relax();
-        if ((i & 255) == 255 && std::chrono::steady_clock::now() > until)
-            break;
     }
-    std::unique_lock<std::mutex> held(p.lock);
-    ++p.sleepers;
-    p.wake.wait(held, [&] { return p.stopping || fresh(); });
-    --p.sleepers;
-    return !p.stopping;
 }
 
 void work(size_t index)
@@ -178,17 +196,33 @@ size_t count()
 
 void setCount(size_t threads) { wanted = std::max<size_t>(threads, 1); }
 
+void rouse()
+{
+    if (count() <= 1)
+        return;
+    Pool& p = pool();
+    bool anyAsleep = false;
+    {
+        std::lock_guard<std::mutex> held(p.lock);
+        p.roused.fetch_add(1);
+        anyAsleep = p.sleepers > 0;
+    }
+    if (anyAsleep)
+        p.wake.notify_all();
+}
+
 void runChunks(size_t items, size_t grain, void (*call)(const void*, size_t, size_t), const void* context)
 {
     grain = std::max<size_t>(grain, 1);
     const size_t chunks = (items + grain - 1) / grain;
     const size_t threads = count();
-    if (threads <= 1 || chunks <= 1) {
+    Pool& p = pool();
+    // A job asked for while one is open (from inside it) runs here alone.
+    if (threads <= 1 || chunks <= 1 || p.open.load() != 0) {
         for (size_t first = 0; first < items; first += grain)
             call(context, first, std::min(items, first + grain));
         return;
     }
-    Pool& p = pool();
     startWorkers(p, threads - 1);
     p.call = call;
     p.context = context;

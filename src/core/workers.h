@@ -12,6 +12,10 @@ size_t count();
 /// Sets how many threads share a job from now on (at least 1); no result depends on it.
 void setCount(size_t threads);
 
+/// Wakes the threads that sleep for want of a job, so that the job a pass is
+/// about to share out finds them awake; they sleep again if none comes.
+void rouse();
+
 /// Calls job(first, last) for consecutive ranges covering [0, items), each at
 /// most grain items, spread over the pool and the calling thread; returns when
 /// every range is done. The ranges may run in any order and at the same time,
