@@ -30,22 +30,6 @@ namespace {
 
 float speedOf(point v) { return std::hypot(v.x, v.y); }
 
-// The shipped data files built as the game builds them: catalogues, worlds and the player.
-std::unique_ptr<Universe> shippedUniverse()
-{
-    testsupport::ScopedWorkDir work(testsupport::runDir());
-    std::unique_ptr<Universe> universe;
-    bool built = false;
-    std::string out = captureStdout([&] {
-        universe = std::make_unique<Universe>();
-        initializeEmitters(*universe);
-        built = initializeStars(*universe, nullptr);
-        universe->player = initializePlayer(*universe);
-    });
-    EXPECT_TRUE(built) << out;
-    return universe;
-}
-
 // The shipped game started and then left alone: no key, no button, no motion, frames
 // given by the test's own clock. The run is shared by the tests of the suite: two
 // minutes of 16 ms frames, then eight more minutes of 50 ms frames (20 a second).
@@ -143,7 +127,7 @@ TEST_F(IdleAtStart, TheShipStaysWhereItStartedForTenMinutes)
 // which move, are left out), leaves as fast as it came.
 TEST(ShippedStars, AStraightPassThroughEveryStarLeavesAtTheSpeedItCame)
 {
-    std::unique_ptr<Universe> universe = shippedUniverse();
+    std::unique_ptr<Universe> universe = testsupport::shippedUniverse();
     Player& player = *universe->player;
     size_t stars = 0;
     for (const WorldState& world : universe->worlds) {
@@ -182,7 +166,7 @@ TEST(ShippedStars, AStraightPassThroughEveryStarLeavesAtTheSpeedItCame)
 // second, 50 ms each.
 TEST(ShippedPlanets, EveryPlanetIsSlowEnoughToCarryALandedShipAt20FramesASecond)
 {
-    std::unique_ptr<Universe> universe = shippedUniverse();
+    std::unique_ptr<Universe> universe = testsupport::shippedUniverse();
     Player& player = *universe->player;
     size_t planets = 0;
     for (WorldState& world : universe->worlds) {
@@ -220,7 +204,7 @@ TEST(ShippedPlanets, EveryPlanetIsSlowEnoughToCarryALandedShipAt20FramesASecond)
 // Every planet and every star is drawn with a picture of its own.
 TEST(ShippedBodies, EveryStarAndPlanetHasAPictureOfItsOwn)
 {
-    std::unique_ptr<Universe> universe = shippedUniverse();
+    std::unique_ptr<Universe> universe = testsupport::shippedUniverse();
     std::set<uint32_t> pictures;
     size_t bodies = 0;
     for (const WorldState& world : universe->worlds) {
@@ -268,7 +252,7 @@ std::string besideABody(const WorldState& world, point p, float clearance, std::
 
 TEST(ShippedLayout, APlanetNearTheStartAndEveryWormholeBesideABody)
 {
-    std::unique_ptr<Universe> universe = shippedUniverse();
+    std::unique_ptr<Universe> universe = testsupport::shippedUniverse();
     for (WorldState& world : universe->worlds)
         for (Star& star : world.stars)
             star.skipTime(0);  // every planet where it stands at the start of a game

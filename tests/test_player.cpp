@@ -48,24 +48,6 @@ std::unique_ptr<Player> makePlayer(emitterList& emitters, gravTool tool = testTo
     return player;
 }
 
-// Holds keys in the windowing library's own key-state array for its lifetime.
-class HeldKeys {
-public:
-    HeldKeys(std::initializer_list<SDLKey> held) : keys(held)
-    {
-        for (SDLKey k : keys)
-            SDL_GetKeyState(nullptr)[k] = 1;
-    }
-    ~HeldKeys()
-    {
-        for (SDLKey k : keys)
-            SDL_GetKeyState(nullptr)[k] = 0;
-    }
-
-private:
-    std::vector<SDLKey> keys;
-};
-
 // Runs frames of the player's update; returns what they printed.
 std::string fly(Player& player, WorldState& world, int frames, int dt, uint8_t buttons = 0,
                 point aim = {0, 0})
@@ -122,7 +104,7 @@ TEST_F(PlayerTest, FlightKeysThrustReverseAndTurn)
         SCOPED_TRACE(c.name);
         auto player = makePlayer(emitters);
         player->setAngle(0.5f);
-        HeldKeys held(c.keys);
+        testsupport::HeldKeys held(c.keys);
         fly(*player, world, 1, static_cast<int>(dt));
         EXPECT_NEAR(player->theta, c.theta, 1e-6f);
         point v = player->getVelocity();
@@ -154,7 +136,7 @@ TEST_F(PlayerTest, HeadingWrapsWithItsUpperThresholdAboveAFullTurn)
         SCOPED_TRACE(c.before);
         auto player = makePlayer(emitters);
         player->setAngle(c.before);
-        HeldKeys held(c.keys);
+        testsupport::HeldKeys held(c.keys);
         fly(*player, world, 1, 10);
         EXPECT_NEAR(player->theta, c.after, 1e-5f);
     }
@@ -163,7 +145,7 @@ TEST_F(PlayerTest, HeadingWrapsWithItsUpperThresholdAboveAFullTurn)
 TEST_F(PlayerTest, ClearedInputFlagIgnoresTheFlightKeys)
 {
     auto player = makePlayer(emitters);
-    HeldKeys held({SDLK_w, SDLK_a});
+    testsupport::HeldKeys held({SDLK_w, SDLK_a});
     fly(*player, world, 1, 10);
     point v = player->getVelocity();
 
@@ -189,7 +171,7 @@ TEST_F(PlayerTest, LandingBlocksTakeOffFor300Milliseconds)
     EXPECT_EQ(*player->getPlanetIdPointer(), 7);
     EXPECT_TRUE(*player->getLandedPointer());
 
-    HeldKeys held({SDLK_w, SDLK_d});
+    testsupport::HeldKeys held({SDLK_w, SDLK_d});
     // The keys are read before the timeout runs down: 19 frames of 16 ms
     // leave 300 - 304 = -4, and only the 20th frame may take off.
     for (int frame = 1; frame <= 19; ++frame) {
@@ -215,7 +197,7 @@ TEST_F(PlayerTest, ReverseWhileLandedChargesTheLaunchBoost)
     player->setLanded(2);
     fly(*player, world, 19, 16); // the landing timeout runs out
     {
-        HeldKeys held({SDLK_s});
+        testsupport::HeldKeys held({SDLK_s});
         fly(*player, world, 125, 16);
     }
     EXPECT_EQ(player->launchCharge, 2000);
@@ -223,7 +205,7 @@ TEST_F(PlayerTest, ReverseWhileLandedChargesTheLaunchBoost)
     EXPECT_EQ(player->getVelocity().x, 0.0f);
     EXPECT_EQ(player->position.x, 100.0f);
 
-    HeldKeys held({SDLK_w});
+    testsupport::HeldKeys held({SDLK_w});
     fly(*player, world, 1, 16);
     EXPECT_FALSE(player->isLanded());
     EXPECT_EQ(player->launchCharge, 0);
@@ -355,7 +337,7 @@ TEST_F(PlayerTest, ExhaustSampleFollowsThrustAndLanding)
         player->setAngle(0.3f);
         if (c.landed)
             player->setLanded(1);
-        HeldKeys held(c.w ? std::initializer_list<SDLKey>{SDLK_w} : std::initializer_list<SDLKey>{});
+        testsupport::HeldKeys held(c.w ? std::initializer_list<SDLKey>{SDLK_w} : std::initializer_list<SDLKey>{});
         fly(*player, world, 1, 15); // one smoke sample per 15 ms
         const SmokeTrail& smoke = player->smokeTrail;
         uint32_t newest = smoke.getHead();
@@ -375,7 +357,7 @@ TEST_F(PlayerTest, ExhaustSampleFollowsThrustAndLanding)
 TEST_F(PlayerTest, WarpRestartsTheSmokeAtTheNewPosition)
 {
     auto player = makePlayer(emitters, testTool(), {10, 10});
-    HeldKeys held({SDLK_w});
+    testsupport::HeldKeys held({SDLK_w});
     fly(*player, world, 20, 15);
     player->position = {-5000, 7000};
     player->warpWorld(3);
@@ -521,7 +503,7 @@ TEST_F(PlayerDrawing, FlameSitsBehindTheShipAndGetsThrustAndTime)
     auto player = makePlayer(emitters, testTool(), {640, 512});
     {
         WorldState world("space", 0);
-        HeldKeys held({SDLK_w});
+        testsupport::HeldKeys held({SDLK_w});
         fly(*player, world, 1, 0);
     }
     ASSERT_EQ(player->thrusting, 1.0f);

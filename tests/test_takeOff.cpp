@@ -24,42 +24,9 @@
 #include <vector>
 
 using testsupport::captureStdout;
+using testsupport::HeldKeys;
 
 namespace {
-
-// The shipped data files built as the game builds them: catalogues, worlds and the player.
-std::unique_ptr<Universe> shippedUniverse()
-{
-    testsupport::ScopedWorkDir work(testsupport::runDir());
-    std::unique_ptr<Universe> universe;
-    bool built = false;
-    std::string out = captureStdout([&] {
-        universe = std::make_unique<Universe>();
-        initializeEmitters(*universe);
-        built = initializeStars(*universe, nullptr);
-        universe->player = initializePlayer(*universe);
-    });
-    EXPECT_TRUE(built) << out;
-    return universe;
-}
-
-// Holds keys in the windowing library's own key-state array for its lifetime.
-class HeldKeys {
-public:
-    HeldKeys(std::initializer_list<SDLKey> held) : keys(held)
-    {
-        for (SDLKey k : keys)
-            SDL_GetKeyState(nullptr)[k] = 1;
-    }
-    ~HeldKeys()
-    {
-        for (SDLKey k : keys)
-            SDL_GetKeyState(nullptr)[k] = 0;
-    }
-
-private:
-    std::vector<SDLKey> keys;
-};
 
 float speedOf(point v) { return std::hypot(v.x, v.y); }
 
@@ -194,7 +161,7 @@ class ShippedTakeOff : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        universe = shippedUniverse().release();
+        universe = testsupport::shippedUniverse().release();
         // Nothing here looks at pixels: let the renderer skip filling them.
         glEnable(GL_RASTERIZER_DISCARD);
     }

@@ -3,6 +3,8 @@
 #include "testSupport.h"
 
 #include "emitterList.h"
+#include "loadGalaxy.h"
+#include "player.h"
 #include "worldState.h"
 
 #include <GL/glew.h>
@@ -162,6 +164,33 @@ std::unique_ptr<Universe> emptyUniverse()
     captureStdout([&] { universe = std::make_unique<Universe>(); });
     universe->worlds.emplace_back("Sol", 200000);
     return universe;
+}
+
+std::unique_ptr<Universe> shippedUniverse()
+{
+    ScopedWorkDir work(runDir());
+    std::unique_ptr<Universe> universe;
+    bool built = false;
+    std::string out = captureStdout([&] {
+        universe = std::make_unique<Universe>();
+        initializeEmitters(*universe);
+        built = initializeStars(*universe, nullptr);
+        universe->player = initializePlayer(*universe);
+    });
+    EXPECT_TRUE(built) << out;
+    return universe;
+}
+
+HeldKeys::HeldKeys(std::initializer_list<SDLKey> held) : keys(held)
+{
+    for (SDLKey k : keys)
+        SDL_GetKeyState(nullptr)[k] = 1;
+}
+
+HeldKeys::~HeldKeys()
+{
+    for (SDLKey k : keys)
+        SDL_GetKeyState(nullptr)[k] = 0;
 }
 
 emitterList shippedEmitters(std::string* printed)

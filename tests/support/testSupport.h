@@ -2,7 +2,10 @@
 // process, the run-time directory, and capture of printed lines.
 #pragma once
 
+#include <SDL.h>
+
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,6 +62,22 @@ std::unique_ptr<Universe> emptyUniverse();
 /// directory as the galaxy loader registers them; what the shaders' compiling
 /// printed goes into printed when it is given.
 emitterList shippedEmitters(std::string* printed = nullptr);
+
+/// The shipped data files built as the game builds them: catalogues, worlds
+/// and the player, from the run-time directory.
+std::unique_ptr<Universe> shippedUniverse();
+
+/// Holds keys in the windowing library's own key-state array for its lifetime.
+class HeldKeys {
+public:
+    HeldKeys(std::initializer_list<SDLKey> held);
+    ~HeldKeys();
+    HeldKeys(const HeldKeys&) = delete;
+    HeldKeys& operator=(const HeldKeys&) = delete;
+
+private:
+    std::vector<SDLKey> keys;
+};
 
 /// Changes the working directory for the lifetime of the object.
 class ScopedWorkDir {
